@@ -1,0 +1,23 @@
+// Host services: the file-number table that END, RUN and the shutdown close, and the
+// process environment.
+//
+// This program opens no file; the table exists so that CLOSE, END and the shutdown have the
+// behaviour a BASIC program expects, and stays empty in practice.
+#pragma once
+
+#include <cstdint>
+
+// CLOSE: with passed bit 1 clear closes every open file number; otherwise closes number n
+// (n < 1 is error 52 "Bad file name or number"; a number that is not open is no error).
+// Does nothing while an error is pending.
+void CloseStatement(int32_t n, uint32_t passed);
+// Closes every file number, also while an error is pending (shutdown, RUN).
+void CloseAllFiles();
+// FREEFILE: the lowest file number that is not open.
+int32_t FreeFileFunction();
+// True when file number n is open (n < 1 is never open).
+bool FileNumberOpen(int32_t n);
+
+// Start-up: counts the environment entries (for ENVIRON$ by number).
+void EnvironmentStartup();
+extern int32_t environmentCount;  // set once at start-up, before the threads start
