@@ -94,6 +94,17 @@ extern std::atomic<uint32_t> framesBuilt;
 void BuildFrame();
 // Builds from the given page instead of the display page (tests and benchmarks).
 void BuildFrameFrom(ScreenImage* page);
+// Display thread: marks every frame from oldestSlot up to, not including, newestSlot as seen
+// and returns newestSlot (0 while no frame exists). Both window layers' presenters use it at
+// the start and at the end of a presentation.
+int32_t MarkOlderFramesSeen();
+
+// Optional observer of the displayed page, called by the frame builder (frame thread, or the
+// program thread in manual display) at every call where the page stands still and may be
+// read: no displayPause in progress, the page exists. The headless driver reads the screen
+// text through it. Stored once by the window layer (release) before frames are built.
+extern std::atomic<void (*)(const ScreenImage* page)> displayPageObserver;
+
 // Program thread: manual display of the screen (_DISPLAY).
 void DisplayNow();
 // Tests: forgets the builder's memory of the previous frame (previous cells, palette,
@@ -118,6 +129,54 @@ struct CursorRows {
   int32_t last = 0;
 };
 CursorRows CursorShape(int32_t start, int32_t stop, int32_t cellHeight);
+
+// ============================================================================================
+// Frame builder internals (frames*.cpp only; declared here to keep one header per folder)
+// ============================================================================================
+
+// What the builder remembers of the previous frame. Only the builder's thread touches it.
+struct FrameBuilderState {
+  uint8_t* previousCells = nullptr;      // cells the last text frame was made from
+  int32_t previousCellsSize = 1;         // byte size of that copy (width x height x 2)
+  uint32_t previousPalette[256] = {};    // palette of the last text frame
+  int32_t previousCursorCol = -1;        // 0-based cell where the cursor was drawn
+  int32_t previousCursorRow = -1;
+  int32_t previousCursorLook = -1;       // visible, start and stop packed; -1 none yet
+  int32_t previousTextBlink = 0;         // text-blink phase of the last text frame
+  int32_t previousCursorBlink = 0;       // cursor-blink phase of the last text frame
+  uint8_t* previousPixels = nullptr;     // palette indices of the last graphics frame
+  int64_t previousPixelsSize = 1;        // byte size of that copy
+  uint32_t previousGraphicsPalette[256] = {};  // palette entries used for it
+};
+extern FrameBuilderState frameBuilder;
+
+// Scope in which the builder reads page memory that the program thread may be writing at the
+// same moment. A torn read only shows a half-drawn page in one frame (the next frame repairs
+// it, because the copies the builder compares against hold what it painted); under the thread
+// sanitizer the scope tells it so.
+struct LivePageReads {
+  LivePageReads();
+  ~LivePageReads();
+  LivePageReads(const LivePageReads&) = delete;
+  LivePageReads& operator=(const LivePageReads&) = delete;
+};
+
+bool RingIsFull();
+// Takes the successor of newestSlot for a width x height frame (recycling the oldest seen
+// block of the same size); ends the process with status 9090 if the slot still holds pixels.
+FrameSlot* TakeFrameSlot(int32_t width, int32_t height);
+// Publishes a completed frame: previousFrameValid, newestSlot (release), oldestSlot.
+void PublishFrame(FrameSlot* slot);
+void BuildTextFrame(const ScreenImage* page, FrameSize size);
+void BuildPaletteFrame(const ScreenImage* page, FrameSize size);
+void BuildTrueColourFrame(const ScreenImage* page, FrameSize size);
+void ForgetPreviousFrame();
+// Converts count palette indices through palette into 32-bit pixels.
+void ConvertPaletteIndices(const uint8_t* indices, int64_t count, const uint32_t* palette,
+                           uint32_t* out);
+// Paints one text cell (character, attribute) into a frame of frameWidth pixels a row.
+void PaintTextCell(uint32_t* frame, int32_t frameWidth, int32_t col, int32_t row, uint8_t code,
+                   uint8_t attribute, const uint32_t* palette, int32_t font, int32_t blinkPhase);
 
 // ============================================================================================
 // Window state: words shared between the program and display threads

@@ -1,0 +1,197 @@
+// The frame ring and the frame builder: turns the displayed page into 32-bit frames.
+#include <cstdlib>
+#include <cstring>
+
+#include "core/core.h"
+#include "display/display.h"
+#include "platform/platform.h"
+#include "screen/screen.h"
+
+FrameSlot frameRing[kFrameRingSlots + 1];
+std::atomic<int32_t> oldestSlot{0};
+std::atomic<int32_t> newestSlot{0};
+
+std::atomic<int32_t> autoDisplay{1};
+std::atomic<int32_t> windowHidden{0};
+std::atomic<int32_t> frameDone{0};
+std::atomic<uint32_t> frameCounter{0};
+std::atomic<int32_t> previousFrameValid{0};
+std::atomic<uint32_t> framesBuilt{0};
+std::atomic<void (*)(const ScreenImage*)> displayPageObserver{nullptr};
+
+// Frame-builder memory: only the frame builder's thread touches it (the frame thread, or the
+// program thread while automatic display is off).
+FrameBuilderState frameBuilder;
+
+namespace {
+
+// True when slot is newestSlot or one of the three slots before it.
+bool AmongFourNewest(int32_t slot, int32_t newest) {
+  int32_t s = newest;
+  for (int i = 0; i < 4; ++i) {
+    if (slot == s) return true;
+    s = PreviousSlot(s);
+  }
+  return false;
+}
+
+// Releases seen frames from the oldest end, keeping the four newest.
+void FreeSeenFrames() {
+  int32_t newest = newestSlot.load(std::memory_order_relaxed);
+  int32_t oldest = oldestSlot.load(std::memory_order_relaxed);
+  while (oldest != 0 && !AmongFourNewest(oldest, newest) &&
+         frameRing[oldest].slotSeen.load(std::memory_order_acquire)) {
+    FrameSlot& slot = frameRing[oldest];
+    std::free(slot.slotPixels);
+    slot.slotPixels = nullptr;
+    oldest = NextSlot(oldest);
+    oldestSlot.store(oldest, std::memory_order_release);
+  }
+}
+
+// Step 11 of every call that reaches the end: acknowledge a pause, finish a one-shot frame,
+// report completion.
+void FinishBuilderCall() {
+  if (displayPause.load(std::memory_order_acquire) == 1) {
+    displayPause.store(2, std::memory_order_release);
+    Sleep(0);
+  }
+  if (autoDisplay.load(std::memory_order_relaxed) == -1) {
+    autoDisplay.store(0, std::memory_order_relaxed);
+  }
+  frameDone.store(1, std::memory_order_release);
+}
+
+}  // namespace
+
+bool RingIsFull() {
+  int32_t newest = newestSlot.load(std::memory_order_relaxed);
+  int32_t oldest = oldestSlot.load(std::memory_order_relaxed);
+  return oldest != 0 && NextSlot(newest) == oldest;
+}
+
+FrameSlot* TakeFrameSlot(int32_t width, int32_t height) {
+  int32_t newest = newestSlot.load(std::memory_order_relaxed);
+  int32_t number = NextSlot(newest);
+  FrameSlot& slot = frameRing[number];
+  if (slot.slotPixels != nullptr) {
+    // The slot after the newest frame must be empty; anything else means the ring's
+    // bookkeeping is corrupt and no frame can be trusted.
+    EndProcess(kRingBrokenExitStatus);
+  }
+  int32_t bytes = width * height * 4;
+  slot.slotWidth = width;
+  slot.slotHeight = height;
+  slot.slotBytes = bytes;
+  slot.slotSeen.store(0, std::memory_order_relaxed);
+  slot.slotDrawn.store(0, std::memory_order_relaxed);
+  int32_t oldest = oldestSlot.load(std::memory_order_relaxed);
+  if (oldest != 0 && oldest != newest &&
+      frameRing[oldest].slotSeen.load(std::memory_order_acquire) &&
+      frameRing[oldest].slotBytes == bytes) {
+    slot.slotPixels = frameRing[oldest].slotPixels;
+    frameRing[oldest].slotPixels = nullptr;
+    oldestSlot.store(NextSlot(oldest), std::memory_order_release);
+  } else {
+    slot.slotPixels = static_cast<uint32_t*>(std::malloc(bytes > 0 ? bytes : 4));
+    if (slot.slotPixels == nullptr) {
+      CriticalErrorExit("Out of memory", "Critical Error #7");
+    }
+  }
+  return &slot;
+}
+
+void PublishFrame(FrameSlot* slot) {
+  int32_t number = static_cast<int32_t>(slot - frameRing);
+  previousFrameValid.store(1, std::memory_order_relaxed);
+  newestSlot.store(number, std::memory_order_release);
+  if (oldestSlot.load(std::memory_order_relaxed) == 0) {
+    oldestSlot.store(number, std::memory_order_release);
+  }
+  framesBuilt.store(framesBuilt.load(std::memory_order_relaxed) + 1, std::memory_order_release);
+}
+
+FrameSize FrameSizeOf(const ScreenImage* page) {
+  if (page->mode == 0) {
+    return {page->width * fontWidth[page->font], page->height * fontHeight[page->font]};
+  }
+  return {page->width, page->height};
+}
+
+void BuildFrameFrom(ScreenImage* page) {
+  if (displayPause.load(std::memory_order_acquire) == 1) {
+    displayPause.store(2, std::memory_order_release);
+    Sleep(0);
+  }
+  if (windowHidden.load(std::memory_order_relaxed) != 0) {
+    frameDone.store(1, std::memory_order_release);
+    return;
+  }
+  if (displayPause.load(std::memory_order_acquire) == 0 && page != nullptr) {
+    if (auto observe = displayPageObserver.load(std::memory_order_acquire)) observe(page);
+    FreeSeenFrames();
+    if (RingIsFull()) {
+      frameDone.store(1, std::memory_order_release);
+      return;
+    }
+    FrameSize size = FrameSizeOf(page);
+    if (page->mode == 0) {
+      BuildTextFrame(page, size);
+    } else if (page->bitsPerPixel == 32) {
+      BuildTrueColourFrame(page, size);
+    } else {
+      BuildPaletteFrame(page, size);
+    }
+  }
+  FinishBuilderCall();
+}
+
+void BuildFrame() { BuildFrameFrom(displayPage.image.load(std::memory_order_acquire)); }
+
+void DisplayNow() {
+  if (autoDisplay.load(std::memory_order_relaxed) != 0) {
+    frameDone.store(0, std::memory_order_relaxed);
+    // The frame thread builds within about 32 ms; the shutdown stops it, so stop waiting
+    // then (the caller parks at its next check).
+    while (frameDone.load(std::memory_order_acquire) == 0 &&
+           exitInProgress.load(std::memory_order_relaxed) == 0) {
+      Sleep(1);
+    }
+    return;
+  }
+  BuildFrame();
+}
+
+int32_t MarkOlderFramesSeen() {
+  int32_t oldest = oldestSlot.load(std::memory_order_acquire);
+  if (oldest == 0) return 0;
+  int32_t newest = newestSlot.load(std::memory_order_acquire);
+  for (int32_t s = oldest; s != newest; s = NextSlot(s)) {
+    frameRing[s].slotSeen.store(1, std::memory_order_release);
+  }
+  return newest;
+}
+
+void ResetFrameRing() {
+  for (int32_t i = 0; i <= kFrameRingSlots; ++i) {
+    FrameSlot& slot = frameRing[i];
+    std::free(slot.slotPixels);
+    slot.slotPixels = nullptr;
+    slot.slotWidth = 0;
+    slot.slotHeight = 0;
+    slot.slotBytes = 0;
+    slot.slotSeen.store(0, std::memory_order_relaxed);
+    slot.slotDrawn.store(0, std::memory_order_relaxed);
+  }
+  oldestSlot.store(0, std::memory_order_release);
+  newestSlot.store(0, std::memory_order_release);
+}
+
+void ResetFrameBuilder() {
+  ForgetPreviousFrame();
+  previousFrameValid.store(0, std::memory_order_relaxed);
+  frameCounter.store(0, std::memory_order_relaxed);
+  frameDone.store(0, std::memory_order_relaxed);
+  autoDisplay.store(1, std::memory_order_relaxed);
+  framesBuilt.store(0, std::memory_order_relaxed);
+}
