@@ -82,6 +82,19 @@ enum : int {
   LockScroll = 2,
 };
 
+// The key table: per key its scan code and its translation for each modifier variant
+// (0 none, 1 Shift, 2 Ctrl, 3 Alt, 4 keypad, 5 and 6 unused, 7 keypad with Shift). A
+// translation below 256 is a character, one with bits 8-15 set an extended key (value / 256
+// is its scan), 0 means the combination gives nothing. Index: characters 0-255, extended
+// codes 256 + code / 256, keypad codes 256 + (code - 100000) or 512 + (code - 200000).
+struct KeyTableEntry {
+  int32_t base;        // the key's unshifted value (informational)
+  int32_t scan;        // PC scan code, 0 when the key has none
+  int32_t variant[8];  // translations per modifier variant
+};
+constexpr int kKeyTableSize = 528;
+extern const KeyTableEntry keyTable[kKeyTableSize];
+
 // ============================================================================================
 // Key events (display thread; the driver and tests call them on any one thread at a time)
 // ============================================================================================
@@ -126,6 +139,9 @@ void UpdateKeyboardStatusBytes();
 void KeyboardStartup();
 // Frame thread, every other pass: follows the lock-key toggles of the window system.
 void RecheckLockKeys();
+// The lock-key re-check with given toggle states (RecheckLockKeys reads them from the
+// window system): adds or removes Scroll Lock's marker, presses or releases Caps and Num Lock.
+void ApplyLockKeyStates(bool numOn, bool capsOn, bool scrollOn);
 // Tests and RUN-free restarts: forget every key state (held list, queues, traps, pause).
 void KeyboardReset();
 
@@ -213,8 +229,8 @@ struct InputNumber {
 };
 // Integer of 8, 16, 32 or 64 bits, signed or unsigned.
 InputNumber CheckIntegerField(std::string_view text, int32_t bits, bool isUnsigned);
-// Floating point: bits 32 single, 64 double, 256 extended. A D exponent letter in a double
-// field is accepted as E (the caller rewrites its field).
+// Floating point: bits 32 single, 64 double, 256 extended. A D exponent letter counts as E
+// for double and extended fields and is refused for single.
 InputNumber CheckFloatField(std::string_view text, int32_t bits);
 
 // ============================================================================================
