@@ -30,7 +30,6 @@
 #include <string_view>
 
 struct BasicString;
-struct ArrayDescriptor;
 
 // ============================================================================================
 // Shared flags
@@ -187,15 +186,13 @@ void RunStatement();
 void ClearProgramData();
 
 // ---- Program data registry ----------------------------------------------------------------
-// The application registers its variables once, when its static data is created on first
-// entry; ClearProgramData then clears exactly these. Registering the same item twice is
-// harmless. Program thread only.
-//   RegisterProgramNumbers(&x, sizeof x)            any numeric variable or block of them
-//   RegisterProgramString(name)                     a string variable's record
-//   RegisterProgramArray(&loadArray, sizeof(float)) an array and its element size in bytes
+// The application registers its scalar variables once, when its static data is created on
+// first entry; ClearProgramData then clears exactly these. Arrays need no registration: every
+// array made by DimStaticArray / DimDynamicArray (values.h) is erased by RUN. Program thread.
+//   RegisterProgramNumbers(&x, sizeof x)   any numeric variable, or a block of them
+//   RegisterProgramString(name)            a string variable's record (cleared to length 0)
 void RegisterProgramNumbers(void* first, size_t bytes);
 void RegisterProgramString(BasicString* s);
-void RegisterProgramArray(ArrayDescriptor* array, uint32_t elementBytes);
 // Forgets every registration (tests).
 void ForgetProgramData();
 
@@ -207,6 +204,8 @@ void GosubPush(int32_t returnPoint);
 // The top return point, or 0 with error 3 ("RETURN without GOSUB") when the stack is empty.
 int32_t GosubPop();
 int32_t GosubDepth();
+// Pure: the capacity after growth (double), or -1 when it cannot grow (critical 256).
+int32_t GrownGosubCapacity(int32_t capacity);
 int32_t GosubCapacity();
 void GosubClear();
 
@@ -229,11 +228,25 @@ void TimerStop(int32_t timer);
 void TimerFree(int32_t timer);
 // Start-up: timer 0 exists, allocated, off and not pending.
 void TimerTableStartup();
-// One timer-thread pass over the table at time nowSeconds (exposed for tests).
-void TimerPass(double nowSeconds);
-// 1 requested by the program thread (table growth), 2 acknowledged by the timer thread, 0 run.
+// One timer-thread pass over the table at time nowSeconds: starts first intervals, marks
+// due timers pending and sets eventPending (exposed for tests).
+struct TimerPassResult {
+  bool interrupted = false;    // a pause request came during the pass
+  bool anyActive = false;      // some timer is on or stopped with a handler and not pending
+  double secondsToNext = 0;    // time until the soonest of those is due (when anyActive)
+};
+TimerPassResult TimerPass(double nowSeconds);
+// Statement check: runs the handlers of timers that are on and pending (pending cleared
+// first; a handler does not re-enter itself).
+void DispatchTimerTraps();
+// The same for KEY(1..31) traps with pending events.
+void DispatchKeyTraps();
+// 1 stored by the program thread to move the timer table, 2 stored by the timer thread to
+// acknowledge (it then stands still), 0 stored by the program thread to release.
+// Release/acquire: the table's new pointer and count are visible once 0 is read.
 extern std::atomic<int32_t> timerPause;
-// Set by the timer thread when it starts (release); the growth handshake needs a partner.
+// Main thread stores 1 (release) just before the threads start: a timer thread exists that
+// will answer the growth handshake. 0 in unit tests, where the table moves freely.
 extern std::atomic<int32_t> timerThreadRunning;
 
 // ============================================================================================

@@ -1,0 +1,46 @@
+// END: the "Press any key to continue" prompt and the wait for a key.
+#include "core/core.h"
+#include "display/display.h"
+#include "display/input.h"
+#include "host/host.h"
+#include "platform/platform.h"
+#include "screen/screen.h"
+#include "values/values.h"
+
+namespace {
+
+// One INKEY$ read: true when a key was taken. The string is released at once.
+bool TakeKey() {
+  uint32_t mark = TemporaryMark();
+  BasicString* key = ReadInkey();
+  bool taken = key != nullptr && key->length > 0;
+  CleanupTemporaries(mark);
+  return taken;
+}
+
+}  // namespace
+
+void EndStatement() {
+  CloseAllFiles();
+  exitIntercepted.store(0, std::memory_order_relaxed);
+  // The prompt goes on the last text row of the page the user sees.
+  SetWritePage(displayPage.index.load(std::memory_order_acquire));
+  int32_t lastRow = TextRows(writePage.image);
+  ViewPrintStatement(lastRow, lastRow, 3);
+  PrintBytes(nullptr, 0, true);
+  static const char kPrompt[] = "Press any key to continue";
+  PrintBytes(reinterpret_cast<const uint8_t*>(kPrompt), sizeof kPrompt - 1, false);
+  // Keys typed before END do not count.
+  while (TakeKey()) {
+  }
+  autoDisplay.store(1, std::memory_order_relaxed);
+  // 1 ms between polls: the wait costs no processor time, and a shutdown is still seen
+  // within a few milliseconds.
+  for (;;) {
+    if (exitInProgress.load(std::memory_order_relaxed) != 0) ParkProgramThread();
+    if (TakeKey()) break;
+    Sleep(1);
+  }
+  stopRequested.store(1, std::memory_order_relaxed);
+  ParkProgramThread();
+}

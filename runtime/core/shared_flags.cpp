@@ -1,0 +1,32 @@
+// The shared flags of the runtime, the clock reference and the BIOS tick arithmetic.
+#include "core/core.h"
+
+std::atomic<int32_t> eventPending{0};
+std::atomic<uint8_t> stopRequested{0};
+std::atomic<uint32_t> exitRequests{0};
+std::atomic<int32_t> exitIntercepted{0};
+std::atomic<uint8_t> exitInProgress{0};
+std::atomic<uint32_t> threadsDone{0};
+std::atomic<int32_t> frameThreadStarted{0};
+std::atomic<int32_t> loopPause{0};
+std::atomic<int32_t> pauseFlag{0};
+std::atomic<int32_t> windowAllowed{0};
+std::atomic<int32_t> windowCreated{0};
+
+int64_t clockBase = 0;
+int64_t dayStartMs = 0;
+
+namespace {
+constexpr int64_t kDayMs = 86400000;
+}
+
+int64_t TimeOfDayMs() {
+  int64_t t = (MillisecondClock() - clockBase + dayStartMs) % kDayMs;
+  return t < 0 ? t + kDayMs : t;
+}
+
+uint32_t BiosTicksFor(int64_t timeOfDayMs) {
+  // 18.2 ticks per second, cut toward zero; the BIOS counter holds 24 bits.
+  double ticks = static_cast<double>(timeOfDayMs) * 0.0182;
+  return static_cast<uint32_t>(static_cast<int64_t>(ticks)) & 0xFFFFFFu;
+}

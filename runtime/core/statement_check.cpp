@@ -1,0 +1,54 @@
+// The statement check, the dispatch of event traps and the program thread's park.
+#include "core/core.h"
+#include "display/input.h"
+#include "platform/platform.h"
+
+namespace {
+
+// A trap's handler does not run again while it is running (its statements run their own
+// checks); program thread only.
+bool keyTrapRunning[kKeyTrapCount] = {};
+
+}  // namespace
+
+void ParkProgramThread() {
+  threadsDone.fetch_or(1u, std::memory_order_release);
+  while (exitInProgress.load(std::memory_order_relaxed) == 0) Sleep(16);
+  for (;;) Sleep(16);  // the shutdown ends the process under this loop
+}
+
+void StatementCheck(uint32_t line) {
+  // Cleared first: a request that arrives during the check is seen after the next statement.
+  eventPending.store(0, std::memory_order_relaxed);
+  for (;;) {
+    if (exitInProgress.load(std::memory_order_relaxed) != 0) ParkProgramThread();
+    if (pauseFlag.load(std::memory_order_relaxed) == 0) break;
+    Sleep(10);
+  }
+  if (errorState.pendingError.load(std::memory_order_relaxed) != 0) {
+    errorState.errorLine = line;
+    ReportError();
+    return;
+  }
+  DispatchEventTraps();
+}
+
+void DispatchKeyTraps() {
+  for (int n = 1; n < kKeyTrapCount; ++n) {
+    KeyTrap& trap = keyTraps[n];
+    void (*handler)() = trap.handler.load(std::memory_order_acquire);
+    if (handler == nullptr || keyTrapRunning[n]) continue;
+    if (trap.state.load(std::memory_order_relaxed) != 1) continue;
+    if (trap.pendingCount.load(std::memory_order_relaxed) == 0) continue;
+    trap.pendingCount.fetch_sub(1, std::memory_order_relaxed);
+    keyTrapRunning[n] = true;
+    handler();
+    keyTrapRunning[n] = false;
+  }
+}
+
+void DispatchEventTraps() {
+  // No device-button traps exist in this runtime (no game controllers are listed).
+  DispatchKeyTraps();
+  DispatchTimerTraps();
+}

@@ -1,0 +1,54 @@
+// Threads, the program's folder, the x87 precision and the end of the process.
+#include <unistd.h>
+
+#include <cstdio>
+#include <thread>
+#include <vector>
+
+#include "platform/platform.h"
+
+bool StartThread(void (*body)()) {
+  // std::thread reports a refused thread by exception; the runtime has none, so a failure
+  // ends in std::terminate, as an out-of-resources start-up should.
+  std::thread(body).detach();
+  return true;
+}
+
+std::string ProgramFolderOf(std::string_view path) {
+  size_t slash = path.rfind('/');
+  if (slash == std::string_view::npos) return std::string(path);
+  if (slash == 0) return "/";
+  return std::string(path.substr(0, slash));
+}
+
+bool ChangeToProgramFolder() {
+  std::vector<char> buffer(65536);
+  ssize_t n = readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);
+  if (n <= 0) return false;
+  std::string folder = ProgramFolderOf(std::string_view(buffer.data(), static_cast<size_t>(n)));
+  return chdir(folder.c_str()) == 0;
+}
+
+void SetExtendedPrecision() {
+#if defined(__x86_64__) || defined(__i386__)
+  uint16_t word = 0;
+  __asm__ volatile("fnstcw %0" : "=m"(word));
+  word = static_cast<uint16_t>((word & ~0x0300u) | 0x0300u);  // precision control 11: 64 bits
+  __asm__ volatile("fldcw %0" : : "m"(word));
+#endif
+}
+
+uint16_t FpuControlWord() {
+#if defined(__x86_64__) || defined(__i386__)
+  uint16_t word = 0;
+  __asm__ volatile("fnstcw %0" : "=m"(word));
+  return word;
+#else
+  return 0;
+#endif
+}
+
+void EndProcess(int code) {
+  std::fflush(nullptr);
+  _exit(code);
+}
