@@ -237,8 +237,9 @@ InputNumber CheckFloatField(std::string_view text, int32_t bits);
 // Mouse
 // ============================================================================================
 
-// Window callbacks (display thread). button: GLUT number 0 left, 1 middle, 2 right, 3/4
-// wheel; state 0 down, 1 up. Positions in window pixels.
+// Window callbacks (display thread). button: GLUT number 0 left, 1 middle, 2 right, 4 and 5
+// the wheel buttons (others count as left); state 0 down, 1 up. Positions in window pixels.
+// The wheel callback: direction > 0 is a turn up (button 4), < 0 down (button 5).
 void OnMouseButton(int button, int state, int x, int y);
 void OnMouseMotion(int x, int y);
 void OnMouseWheel(int wheel, int direction, int x, int y);
