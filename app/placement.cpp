@@ -57,6 +57,13 @@ void TravelOrLocate() {                                                         
     v.finishPos = v.startPos;                                                    At(111);
     v.increment = 100;                                                           At(112);
   }                                                                              // 113 END IF
+  TravelTable();                                                                 // 114-131
+  ReturnStatement();                                                             At(132);
+}
+
+// The placements of methods 2 and 3 from startPos in steps of increment, one row each.
+void TravelTable() {
+  ProgramVariables& v = *program.v;
   v.firstAxlePos = v.startPos;                                                   At(114);
   PrintEnd();                                                                    At(115);
   PrintComma(); PrintItem("Firstaxle"); PrintComma(); PrintItem("IL"); PrintEnd(); At(116);
@@ -70,7 +77,6 @@ void TravelOrLocate() {                                                         
     bool done = Condition(TravelEnds(before, v.firstAxlePos, v.increment, v.finishPos)); At(131);
     if (done) break;
   }
-  ReturnStatement();                                                             At(132);
 }
 
 void PlaceAtCoordinates() {                                                      // 134

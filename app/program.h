@@ -130,6 +130,8 @@ void DefineVehicle();
 void ChoosePlacement();
 void PlaceAtCoordinates();
 void TravelOrLocate();
+// Lines 114-131 of TravelOrLocate: the travel table from startPos to finishPos.
+void TravelTable();
 void OrdinateAt();
 void AdvanceVehicle();
 // The effect of one placement at firstAxlePos, with the running maximum (inline code of both

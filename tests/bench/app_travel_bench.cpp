@@ -1,0 +1,84 @@
+// Method 2 of the analysis program with 20,000 increments printing its table on the 640 x 480
+// screen, against memmove of the scrolled print area 20,000 times measured in the same run.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstring>
+#include <vector>
+
+#include "app/program.h"
+#include "core/core.h"
+#include "screen/screen.h"
+#include "values/values.h"
+
+namespace {
+
+constexpr int kIncrements = 20000;
+// The print area of SCREEN 12 is text rows 1 to 29; a scroll moves rows 2 to 29 up one row.
+constexpr size_t kScrolledBytes = size_t(640) * 16 * 28;
+
+void StartRuntimeOnce() {
+  static bool started = false;
+  if (started) return;
+  FontStartup();
+  StringStoreStartup();
+  ScreenStartup();
+  started = true;
+}
+
+// Line (0,0), (10,1), (20,0); one 100 kN axle at offset 0; travel 0 to 20.
+void SetUpTravel() {
+  using namespace trevana;
+  ScreenStatement(12, 0, 0, 0, 0, 1);
+  DeclareProgramData();
+  program.mark = TemporaryMark();
+  ProgramVariables& v = *program.v;
+  v.ilCount = 3;
+  Store(program.ilX, 1, 0);
+  Store(program.ilY, 1, 0);
+  Store(program.ilX, 2, 10);
+  Store(program.ilY, 2, 1);
+  Store(program.ilX, 3, 20);
+  Store(program.ilY, 3, 0);
+  v.axleCount = 1;
+  Store(program.axleX, 1, 0);
+  Store(program.axleP, 1, 100);
+  v.startPos = 0;
+  v.finishPos = 20;
+  v.incrementCount = kIncrements;
+  v.increment = Quotient(Difference(v.finishPos, v.startPos), v.incrementCount);
+  v.maxEffect = 0;
+}
+
+double MemmoveSeconds(std::vector<uint8_t>& page) {
+  const auto start = std::chrono::steady_clock::now();
+  for (int n = 0; n < kIncrements; ++n) {
+    std::memmove(page.data(), page.data() + 640 * 16, kScrolledBytes);
+    benchmark::ClobberMemory();
+  }
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void BM_TravelTable20000(benchmark::State& state) {
+  StartRuntimeOnce();
+  std::vector<uint8_t> page(size_t(640) * 480, 7);
+  double tableSeconds = 0, memmoveSeconds = 0;
+  int64_t rows = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    SetUpTravel();
+    memmoveSeconds += MemmoveSeconds(page);
+    state.ResumeTiming();
+    const auto start = std::chrono::steady_clock::now();
+    trevana::TravelTable();
+    tableSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    rows += kIncrements + 1;
+  }
+  state.counters["rows_per_second"] = double(rows) / tableSeconds;
+  state.counters["table_ms"] = 1000 * tableSeconds / double(state.iterations());
+  state.counters["memmove_ms"] = 1000 * memmoveSeconds / double(state.iterations());
+  state.counters["ratio_to_memmove"] = tableSeconds / memmoveSeconds;
+}
+BENCHMARK(BM_TravelTable20000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
