@@ -1,0 +1,34 @@
+# Process tests of the runtime core: END, the error dialogs, critical errors, the close
+# request, Pause, and the idle cost of END's wait.
+set(SPINE_DIR ${CMAKE_CURRENT_SOURCE_DIR}/process/spine)
+
+add_drive_program(spine_end ${SPINE_DIR}/spine_end.cpp)
+add_drive_program(spine_errors ${SPINE_DIR}/spine_errors.cpp)
+add_drive_program(spine_critical ${SPINE_DIR}/spine_critical.cpp)
+add_drive_program(spine_divide ${SPINE_DIR}/spine_divide.cpp)
+add_drive_program(spine_pause ${SPINE_DIR}/spine_pause.cpp)
+foreach(p spine_end spine_errors spine_critical spine_divide spine_pause)
+  target_include_directories(${p}_routine PRIVATE ${SPINE_DIR})
+endforeach()
+
+# spine_test(NAME PROGRAM SCRIPT [wrapper options...])
+function(spine_test name program script)
+  add_test(NAME ${name}
+    COMMAND python3 ${SPINE_DIR}/run_spine.py $<TARGET_FILE:${program}> ${SPINE_DIR}/${script} ${ARGN})
+  set_tests_properties(${name} PROPERTIES LABELS process TIMEOUT 120)
+endfunction()
+
+spine_test(spine_end_discards_typeahead spine_end end_discards_typeahead.drive
+  --stdout "^Press any key to continue$")
+spine_test(spine_close_at_end spine_end close_at_end.drive)
+spine_test(spine_idle_cpu_at_end spine_end idle_at_end.drive --idle-cpu 2)
+spine_test(spine_error_yes_then_no spine_errors error_yes_then_no.drive
+  --stdout "Line:206" --stdout "Subscript out of range" --stdout "Continue\\?"
+  --stdout "Unhandled Error #6")
+spine_test(spine_critical_error spine_critical critical_error.drive
+  --stdout "Critical Error #3" --stdout "Out of memory")
+spine_test(spine_divide_by_zero spine_divide divide_by_zero.drive
+  --stdout "Critical Error\"" --stdout "Division by zero")
+spine_test(spine_pause_resume spine_pause pause_resume.drive --same-screens)
+# The idle measurement must not share the machine with another test's busy loop.
+set_tests_properties(spine_idle_cpu_at_end PROPERTIES RUN_SERIAL TRUE)
