@@ -29,7 +29,7 @@ struct PixelPoint {
 struct ClippedLine {
   bool visible;
   int32_t x1, y1, x2, y2;
-  int32_t skipped;
+  int64_t skipped;
 };
 ClippedLine ClipLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t left, int32_t top,
                      int32_t right, int32_t bottom);
@@ -46,6 +46,22 @@ extern uint8_t* blendAlphas;
 void BuildBlendTables();
 // One source colour stored over one destination pixel of a 32-bit image with alpha blending.
 uint32_t BlendPixel(uint32_t source, uint32_t destination);
+
+// ---- Drawing on a given image (shared by the screen's .cpp files) ----------------------
+// The same stores as below on any graphics image (write page, or the image a statement names).
+void PutPixel(ScreenImage* image, int32_t x, int32_t y, uint32_t colour);
+void PutPixelClipped(ScreenImage* image, int32_t x, int32_t y, uint32_t colour);
+// The stored value: palette index ANDed with colourMask, or the 32-bit colour.
+uint32_t GetPixel(const ScreenImage* image, int32_t x, int32_t y);
+void FillRectOn(ScreenImage* image, int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t colour);
+void FillBoxOn(ScreenImage* image, double x1, double y1, double x2, double y2, uint32_t colour);
+void PlainLineOn(ScreenImage* image, int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t colour);
+// Flood fill from a pixel inside the clip rectangle up to the border colour.
+void PaintFrom(ScreenImage* image, int32_t x, int32_t y, uint32_t fill, uint32_t border);
+// True for a valid image with pixel memory of 1 or 4 bytes a pixel.
+bool IsGraphicsImage(const ScreenImage* image);
+// The write page when it is a graphics image; otherwise runtime error 5 and null.
+ScreenImage* GraphicsWritePage();
 
 // ---- Pixel level (write page) ----------------------------------------------------------
 // Stores one pixel; no bounds check (0 <= x < width, 0 <= y < height is the caller's promise).
