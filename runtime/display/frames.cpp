@@ -35,13 +35,16 @@ bool AmongFourNewest(int32_t slot, int32_t newest) {
   return false;
 }
 
-// Releases seen frames from the oldest end, keeping the four newest.
-void FreeSeenFrames() {
+// Releases seen frames from the oldest end, keeping the four newest. The last seen frame
+// before those four is kept when its block has the size of the next frame, so that the next
+// frame can reuse it instead of allocating.
+void FreeSeenFrames(int32_t bytesWanted) {
   int32_t newest = newestSlot.load(std::memory_order_relaxed);
   int32_t oldest = oldestSlot.load(std::memory_order_relaxed);
   while (oldest != 0 && !AmongFourNewest(oldest, newest) &&
          frameRing[oldest].slotSeen.load(std::memory_order_acquire)) {
     FrameSlot& slot = frameRing[oldest];
+    if (AmongFourNewest(NextSlot(oldest), newest) && slot.slotBytes == bytesWanted) break;
     std::free(slot.slotPixels);
     slot.slotPixels = nullptr;
     oldest = NextSlot(oldest);
@@ -86,7 +89,7 @@ FrameSlot* TakeFrameSlot(int32_t width, int32_t height) {
   slot.slotSeen.store(0, std::memory_order_relaxed);
   slot.slotDrawn.store(0, std::memory_order_relaxed);
   int32_t oldest = oldestSlot.load(std::memory_order_relaxed);
-  if (oldest != 0 && oldest != newest &&
+  if (oldest != 0 && !AmongFourNewest(oldest, newest) &&
       frameRing[oldest].slotSeen.load(std::memory_order_acquire) &&
       frameRing[oldest].slotBytes == bytes) {
     slot.slotPixels = frameRing[oldest].slotPixels;
@@ -129,12 +132,12 @@ void BuildFrameFrom(ScreenImage* page) {
   }
   if (displayPause.load(std::memory_order_acquire) == 0 && page != nullptr) {
     if (auto observe = displayPageObserver.load(std::memory_order_acquire)) observe(page);
-    FreeSeenFrames();
+    FrameSize size = FrameSizeOf(page);
+    FreeSeenFrames(size.width * size.height * 4);
     if (RingIsFull()) {
       frameDone.store(1, std::memory_order_release);
       return;
     }
-    FrameSize size = FrameSizeOf(page);
     if (page->mode == 0) {
       BuildTextFrame(page, size);
     } else if (page->bitsPerPixel == 32) {
