@@ -20,6 +20,7 @@
 //   growth pause it first (PauseFrameThread).
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -153,7 +154,10 @@ extern int32_t* pageTable;          // image index by page number; 0 = page not 
 extern int32_t pageTableSize;       // entries in pageTable (at least 1)
 extern int32_t activePageNumber;    // page last made active by SCREEN (0 after a mode change)
 
-// Makes page n exist (like page 0) and returns its index; 0 when it cannot be built.
+// Highest page number a program may use (the page table is indexed by page number).
+constexpr int32_t MaxPageNumber = 65535;
+// Makes page n exist (like page 0) and returns its index; 0 after an error (5 for a page
+// number out of range, 7 when memory runs out).
 int32_t EnsurePage(int32_t n);
 
 // ---- Other screen state ----------------------------------------------------------------------
@@ -174,15 +178,21 @@ extern std::atomic<int32_t> displayPause;
 
 // Stops the frame builder (when automatic display is on and, if checkStarted, the frame
 // thread runs) and clears previousFrameValid; returns whether it paused. ResumeFrameThread
-// takes that result and releases the builder.
+// takes that result and releases the builder. Pauses nest: the builder runs again when the
+// outermost pause is released.
 bool PauseFrameThread(bool checkStarted);
 void ResumeFrameThread(bool paused);
 
 // ---- Palettes (screen_tables.cpp) ---------------------------------------------------------
 
-extern const uint32_t vgaPalette[256];        // standard VGA default palette, 0xFFRRGGBB
-extern const uint32_t egaPalette[64];         // EGA 64-colour palette, 0xFFRRGGBB
-extern const uint32_t monoBlinkTable[9][2];   // SCREEN 10 pseudo-colours: colour per phase
+// Every entry carries alpha 255 in its top byte.
+extern const std::array<uint32_t, 256> vgaPalette;  // standard VGA default palette
+extern const std::array<uint32_t, 64> egaPalette;   // EGA 64-colour palette
+// SCREEN 10 pseudo-colours 0-8: the colour shown in blink phase 0 and in phase 1.
+extern const std::array<std::array<uint32_t, 2>, 9> monoBlinkTable;
+extern const std::array<uint8_t, 16> screen9Palette;     // egaPalette numbers, entries 0-15
+extern const std::array<uint8_t, 4> screen1Palette;      // vgaPalette numbers, entries 0-3
+extern const std::array<uint8_t, 4> screen10Attributes;  // pseudo-colours of attributes 0-3
 
 // Mode table: what SCREEN n builds and what ImageFrame sets for a mode.
 struct ScreenModeInfo {
@@ -229,6 +239,10 @@ extern uint8_t keyLineOn;            // KEY ON / KEY OFF
 extern uint8_t keyLineForce;         // next DrawKeyLine redraws (SCREEN, CLS)
 extern uint8_t keyLineShown;         // keyLineOn at the last unforced DrawKeyLine
 
+// Keeps the cursor and print area inside the page's text grid whatever happened to the page
+// (a font change on a graphics image, a resize), so that no text store leaves the page.
+void KeepTextStateInGrid(ScreenImage* page);
+
 // Cell attribute for a text page from COLOR values.
 uint8_t TextAttribute(uint32_t foreColour, uint32_t backColour);
 
@@ -273,6 +287,4 @@ void KeyLineStatement(bool on);
 void DrawKeyLine();
 
 // The rest of the screen subsystem: pixels, lines, shapes and images (fonts are above).
-#if __has_include("screen/graphics.h")
 #include "screen/graphics.h"
-#endif
