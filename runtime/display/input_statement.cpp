@@ -38,12 +38,6 @@ struct InputSession {
   int32_t cursorW = 0, cursorH = 0;
 };
 
-ScreenImage* ImageOfHandle(int32_t handle) {
-  int32_t index = -handle;
-  if (!ValidImageIndex(index)) return nullptr;
-  return &imageTable[index];
-}
-
 // ---- Fields ------------------------------------------------------------------------------
 
 // Splits the line into fields; false when a comma would make more fields than targets or a
