@@ -118,8 +118,16 @@ int32_t FormatDouble(double v, char* out) {
   ScientificDigits(v, 15, digits, &e);
   if (digits[15] == '9') {
     // A 16th digit 9 is representation noise (434.99999999999994): use 15 digits instead.
+    char sixteen[16];
+    std::memcpy(sixteen, digits, sizeof sixteen);
+    const int sixteenExponent = e;
     ScientificDigits(v, 14, digits, &e);
     digits[15] = '0';
+    if (e == 15 && sixteenExponent == 15) {
+      // Sixteen integer digits: the fixed notation shows the units digit, which is the 16th
+      // significant digit rounded, so the 16-digit form is the one printed.
+      std::memcpy(digits, sixteen, sizeof sixteen);
+    }
   }
   const int count = SignificantCount(digits, 16);
   const bool fixed = e <= 15 && e - count >= -17;
