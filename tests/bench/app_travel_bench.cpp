@@ -2,7 +2,8 @@
 // screen, against memmove of the scrolled print area 20,000 times measured in the same run.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <time.h>
+
 #include <cstring>
 #include <vector>
 
@@ -50,13 +51,35 @@ void SetUpTravel() {
   v.maxEffect = 0;
 }
 
+// CPU time of this thread: both sides of the ratio are measured the same way, so the load of
+// other processes on the machine cancels out.
+double ThreadSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// The placements the travel makes: the table's row count.
+int64_t TravelRows() {
+  using namespace trevana;
+  const ProgramVariables& v = *program.v;
+  int64_t rows = 0;
+  for (float pos = v.startPos;;) {
+    ++rows;
+    const float next = Sum(pos, v.increment);
+    const bool ends = TravelEnds(pos, next, v.increment, v.finishPos);
+    pos = next;
+    if (ends) return rows;
+  }
+}
+
 double MemmoveSeconds(std::vector<uint8_t>& page) {
-  const auto start = std::chrono::steady_clock::now();
+  const double start = ThreadSeconds();
   for (int n = 0; n < kIncrements; ++n) {
     std::memmove(page.data(), page.data() + 640 * 16, kScrolledBytes);
     benchmark::ClobberMemory();
   }
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  return ThreadSeconds() - start;
 }
 
 void BM_TravelTable20000(benchmark::State& state) {
@@ -69,10 +92,10 @@ void BM_TravelTable20000(benchmark::State& state) {
     SetUpTravel();
     memmoveSeconds += MemmoveSeconds(page);
     state.ResumeTiming();
-    const auto start = std::chrono::steady_clock::now();
+    rows += TravelRows();
+    const double start = ThreadSeconds();
     trevana::TravelTable();
-    tableSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    rows += kIncrements + 1;
+    tableSeconds += ThreadSeconds() - start;
   }
   state.counters["rows_per_second"] = double(rows) / tableSeconds;
   state.counters["table_ms"] = 1000 * tableSeconds / double(state.iterations());
