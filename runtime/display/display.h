@@ -128,7 +128,7 @@ struct CursorRows {
   int32_t first = 1;
   int32_t last = 0;
 };
-CursorRows CursorShape(int32_t start, int32_t stop, int32_t cellHeight);
+CursorRows CursorRowsOf(int32_t start, int32_t stop, int32_t cellHeight);
 
 // ============================================================================================
 // Frame builder internals (frames*.cpp only; declared here to keep one header per folder)
@@ -237,3 +237,17 @@ extern std::atomic<int32_t> forceRedraw;     // reshape sets: draw the newest fr
 // Start-up steps 15 to 17: creates the window (or the headless presenter), registers every
 // callback and runs the event loop on the calling (main) thread. Does not return in practice.
 void WindowRun(int argc, char** argv);
+
+// ============================================================================================
+// freeglut window layer internals (window_glut*.cpp only)
+// ============================================================================================
+
+// Right after the window exists: the X11 hooks for close requests and the Pause/Break key,
+// detectable auto-repeat, and the raw-motion reader.
+void InstallWindowHooks();
+// Display thread: hands the Pause/Break presses recorded by the key hook to WindowKeyHook.
+void TakeWindowKeyHooks();
+// Display thread: the pointer has been over the window (raw motion is reported from then on).
+void NoteMouseOverWindow();
+// X11 id of the program's window (0 before it exists); the message box is transient for it.
+extern std::atomic<unsigned long> programWindowXid;

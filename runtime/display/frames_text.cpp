@@ -6,7 +6,7 @@
 #include "display/display.h"
 #include "screen/screen.h"
 
-CursorRows CursorShape(int32_t start, int32_t stop, int32_t cellHeight) {
+CursorRows CursorRowsOf(int32_t start, int32_t stop, int32_t cellHeight) {
   const int32_t s = start, e = stop, ch = cellHeight;
   const int32_t bottom = ch - 1;
   // Bottom-anchored runs end at row 14 in a 16-row cell (the last row stays free, as on VGA).
@@ -67,7 +67,7 @@ void PaintCursor(uint32_t* frame, int32_t frameWidth, int32_t col, int32_t row, 
                  int32_t font, int32_t start, int32_t stop) {
   const int32_t cw = fontWidth[font];
   const int32_t ch = fontHeight[font];
-  CursorRows rows = CursorShape(start, stop, ch);
+  CursorRows rows = CursorRowsOf(start, stop, ch);
   for (int32_t y = rows.first; y <= rows.last; ++y) {
     uint32_t* out = frame + (static_cast<int64_t>(row) * ch + y) * frameWidth +
                     static_cast<int64_t>(col) * cw;

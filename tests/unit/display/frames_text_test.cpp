@@ -82,7 +82,7 @@ TEST_F(FramesTest, CursorShapeTable) {
       {3, 9, 14, 7, 13},    // ... of a 14-row cell
   };
   for (const Case& c : cases) {
-    CursorRows rows = CursorShape(c.start, c.stop, c.cell);
+    CursorRows rows = CursorRowsOf(c.start, c.stop, c.cell);
     if (c.first > c.last) {
       EXPECT_GT(rows.first, rows.last) << c.start << "," << c.stop << " cell " << c.cell;
     } else {
