@@ -241,6 +241,9 @@ TimerPassResult TimerPass(double nowSeconds);
 void DispatchTimerTraps();
 // The same for KEY(1..31) traps with pending events.
 void DispatchKeyTraps();
+// Wakes the timer thread when it sleeps with no timer active (timer statements, the growth
+// handshake and the shutdown call it).
+void WakeTimerThread();
 // 1 stored by the program thread to move the timer table, 2 stored by the timer thread to
 // acknowledge (it then stands still), 0 stored by the program thread to release.
 // Release/acquire: the table's new pointer and count are visible once 0 is read.

@@ -9,6 +9,8 @@
 
 namespace {
 
+constexpr uint32_t kEndPollMs = 4;  // END's key wait: milliseconds between polls
+
 // One INKEY$ read: true when a key was taken. The string is released at once.
 bool TakeKey() {
   uint32_t mark = TemporaryMark();
@@ -34,12 +36,12 @@ void EndStatement() {
   while (TakeKey()) {
   }
   autoDisplay.store(1, std::memory_order_relaxed);
-  // 1 ms between polls: the wait costs no processor time, and a shutdown is still seen
-  // within a few milliseconds.
+  // A poll every 4 ms: a key or the shutdown is seen within a few milliseconds, and the
+  // wait costs well under 1% of a core (each wake of a sleeping thread costs about 15 us).
   for (;;) {
     if (exitInProgress.load(std::memory_order_relaxed) != 0) ParkProgramThread();
     if (TakeKey()) break;
-    Sleep(1);
+    Sleep(kEndPollMs);
   }
   stopRequested.store(1, std::memory_order_relaxed);
   ParkProgramThread();

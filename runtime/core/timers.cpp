@@ -10,6 +10,11 @@ std::atomic<int32_t> timerThreadRunning{0};
 
 namespace {
 
+// Bumped (release) by whoever changes what the idle timer thread waits for: the timer
+// statements, the growth handshake and the shutdown. The timer thread sleeps on it while no
+// timer is active; a stale read only costs one more pass.
+std::atomic<int32_t> timerWake{0};
+
 // One ON TIMER timer. The program thread writes the settings; the timer thread writes
 // lastFiring and sets pending; the statement check clears pending. Every field another
 // thread reads is one atomic word (relaxed: a stale read fires one pass early or late).
@@ -36,6 +41,7 @@ TimerTable timers;
 void PauseTimerThread() {
   if (timerThreadRunning.load(std::memory_order_acquire) == 0) return;
   timerPause.store(1, std::memory_order_release);
+  WakeTimerThread();
   while (timerPause.load(std::memory_order_acquire) != 2 &&
          (threadsDone.load(std::memory_order_acquire) & 2u) == 0) {
     Sleep(0);  // the timer thread answers within one pass (at most about 1 ms)
@@ -81,6 +87,11 @@ TimerRecord* FindTimer(int32_t timer) {
 }
 
 }  // namespace
+
+void WakeTimerThread() {
+  timerWake.fetch_add(1, std::memory_order_release);
+  WakeWord(&timerWake);
+}
 
 void TimerTableStartup() {
   if (timers.records.load() == nullptr) GrowTimerTable();
@@ -136,6 +147,7 @@ void OnTimerStatement(int32_t timer, double seconds, void (*handler)()) {
   record->interval.store(seconds);
   record->lastFiring.store(0);
   record->handler.store(handler, std::memory_order_release);
+  WakeTimerThread();
 }
 
 void TimerOn(int32_t timer) {
@@ -146,6 +158,7 @@ void TimerOn(int32_t timer) {
   if (record->state.load() == 0) record->lastFiring.store(0);
   record->state.store(1);
   if (record->pending.load() != 0) eventPending.store(1, std::memory_order_relaxed);
+  WakeTimerThread();
 }
 
 void TimerOff(int32_t timer) {
@@ -223,12 +236,15 @@ void RunTimerThread() {
     if (pause != 0) {
       Sleep(0);  // the table is being moved; that takes microseconds
     } else {
+      int32_t wake = timerWake.load(std::memory_order_acquire);
       TimerPassResult pass = TimerPass(static_cast<double>(MillisecondClock()) * 0.001);
-      // Nothing due within the next 2 ms: sleep 1 ms instead of spinning. Close to a due
-      // time, only yield, so that events fire on time.
       if (!pass.interrupted) {
-        if (pass.anyActive && pass.secondsToNext < 0.002) {
-          Sleep(0);
+        if (!pass.anyActive) {
+          // No timer can fire: sleep until a timer statement, the growth handshake or the
+          // shutdown wakes us (at most 16 ms, as a safety net).
+          WaitOnWord(&timerWake, wake, 16);
+        } else if (pass.secondsToNext < 0.002) {
+          Sleep(0);  // an event is due within 2 ms: only yield, so it fires on time
         } else {
           Sleep(1);
         }

@@ -5,6 +5,7 @@
 // runtime/display talk to Linux and X11 directly.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -25,6 +26,13 @@ int64_t MillisecondClock();
 bool LocalTimeOfDayMs(bool waitForNextSecond, int64_t* ms);
 
 // ---- Threads ----------------------------------------------------------------------------
+
+// Sleeps while *word still holds expected, at most timeoutMs; returns early (also
+// spuriously) once WakeWord(word) is called after a change. Lets an idle thread sleep long
+// without being late for the events that concern it. Any thread.
+void WaitOnWord(std::atomic<int32_t>* word, int32_t expected, uint32_t timeoutMs);
+// Wakes every thread in WaitOnWord on word (call after changing it).
+void WakeWord(std::atomic<int32_t>* word);
 
 // Starts body on a new detached thread. False when the system refuses a thread.
 bool StartThread(void (*body)());

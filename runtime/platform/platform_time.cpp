@@ -1,5 +1,8 @@
 // Sleeps, the monotonic millisecond clock and the local time of day.
+#include <linux/futex.h>
+#include <sys/syscall.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <thread>
@@ -54,4 +57,18 @@ bool LocalTimeOfDayMs(bool waitForNextSecond, int64_t* ms) {
   }
   *ms = static_cast<int64_t>(local.tm_hour) * 3600000 + local.tm_min * 60000 + local.tm_sec * 1000;
   return true;
+}
+
+void WaitOnWord(std::atomic<int32_t>* word, int32_t expected, uint32_t timeoutMs) {
+  static_assert(sizeof(std::atomic<int32_t>) == sizeof(int32_t));
+  timespec timeout{static_cast<time_t>(timeoutMs / 1000),
+                   static_cast<long>(timeoutMs % 1000) * 1000000};
+  // Returns at once when the word no longer holds expected; a timeout or a signal is fine.
+  syscall(SYS_futex, reinterpret_cast<int32_t*>(word), FUTEX_WAIT_PRIVATE, expected, &timeout,
+          nullptr, 0);
+}
+
+void WakeWord(std::atomic<int32_t>* word) {
+  syscall(SYS_futex, reinterpret_cast<int32_t*>(word), FUTEX_WAKE_PRIVATE, INT32_MAX, nullptr,
+          nullptr, 0);
 }
