@@ -216,7 +216,8 @@ bool Execute(DrawRun& run) {
   bool noDraw = false, returnAfter = false;
   for (;;) {
     const int32_t raw = Peek(run);
-    if (raw == 0 && run.frames.size() == 1 && run.frames[0].at >= run.frames[0].length) return true;
+    if (raw == 0 && run.frames.size() == 1 && run.frames[0].at >= run.frames[0].length)
+      return (noDraw || returnAfter) ? Fail(run) : true;  // a B or N prefix needs a move
     DrawFrame& f = run.frames.back();
     ++f.at;
     const int32_t c = (raw >= 'a' && raw <= 'z') ? raw - 32 : raw;
