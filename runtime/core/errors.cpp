@@ -1,4 +1,7 @@
 // Raising and reporting runtime errors, critical-error boxes and the SIGFPE route.
+#include <signal.h>
+#include <ucontext.h>
+
 #include <csignal>
 #include <string>
 
@@ -55,14 +58,35 @@ void ReportError() {
 
 namespace {
 
-void OnArithmeticFault(int) { RaiseError(11); }
+// Runs in the faulting thread's normal context (not inside the signal handler), so the
+// message box may allocate, lock and talk to the window system.
+[[noreturn]] void ArithmeticFaultExit() {
+  RaiseError(11);
+  EndProcess(0);  // not reached: error 11 is critical
+}
+
+// An integer division by zero traps synchronously in the program's own code. Instead of
+// showing the box from inside the handler (where allocation and Xlib are unsafe), the handler
+// makes the thread resume in ArithmeticFaultExit, on its own stack below the red zone.
+void OnArithmeticFault(int, siginfo_t*, void* context) {
+#if defined(__x86_64__)
+  auto* uc = static_cast<ucontext_t*>(context);
+  greg_t sp = uc->uc_mcontext.gregs[REG_RSP];
+  sp = ((sp - 128) & ~static_cast<greg_t>(15)) - 8;  // as if called: rsp + 8 16-aligned
+  uc->uc_mcontext.gregs[REG_RSP] = sp;
+  uc->uc_mcontext.gregs[REG_RIP] = reinterpret_cast<greg_t>(&ArithmeticFaultExit);
+#else
+  (void)context;
+  ArithmeticFaultExit();
+#endif
+}
 
 }  // namespace
 
 void InstallArithmeticFaultHandler() {
   struct sigaction action {};
-  action.sa_handler = OnArithmeticFault;
+  action.sa_sigaction = OnArithmeticFault;
   sigemptyset(&action.sa_mask);
-  action.sa_flags = 0;
+  action.sa_flags = SA_SIGINFO;
   sigaction(SIGFPE, &action, nullptr);
 }

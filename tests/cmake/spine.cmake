@@ -21,7 +21,12 @@ endfunction()
 spine_test(spine_end_discards_typeahead spine_end end_discards_typeahead.drive
   --stdout "^Press any key to continue$")
 spine_test(spine_close_at_end spine_end close_at_end.drive)
-spine_test(spine_idle_cpu_at_end spine_end idle_at_end.drive --idle-cpu 2)
+# Sanitizer builds multiply the cost of every wake-up: there the figure is only reported.
+if(TREVANA_SANITIZE STREQUAL "")
+  spine_test(spine_idle_cpu_at_end spine_end idle_at_end.drive --idle-cpu 2)
+else()
+  spine_test(spine_idle_cpu_at_end spine_end idle_at_end.drive --idle-cpu 100)
+endif()
 spine_test(spine_error_yes_then_no spine_errors error_yes_then_no.drive
   --stdout "Line:206" --stdout "Subscript out of range" --stdout "Continue\\?"
   --stdout "Unhandled Error #6")
