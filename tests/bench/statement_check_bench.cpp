@@ -1,8 +1,11 @@
 // Cost of the per-statement step with nothing pending, against the same loop reading a plain
-// variable. Both loops run in the same benchmark iteration; the ratio is a counter.
+// variable. Both loops run in the same benchmark iteration; the ratio (goal: at most 1.2) is
+// a counter.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <time.h>
+
+#include <algorithm>
 
 #include "core/core.h"
 
@@ -35,27 +38,34 @@ int64_t PlainLoop() {
   return sum;
 }
 
+// Processor time of this thread: time the machine's other work takes from us is not counted.
+double ThreadSeconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
 double SecondsOf(int64_t (*loop)()) {
-  auto start = std::chrono::steady_clock::now();
+  double start = ThreadSeconds();
   benchmark::DoNotOptimize(loop());
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  return ThreadSeconds() - start;
 }
 
 void BM_StatementCheckVersusPlainRead(benchmark::State& state) {
-  double checked = 0;
-  double plain = 0;
+  // The fastest run of each loop: on a shared machine the slower runs measure interference.
+  double checked = 1e9;
+  double plain = 1e9;
   for (auto _ : state) {
     // Alternate the order so that neither loop always runs on a warm or cold core.
-    plain += SecondsOf(PlainLoop);
-    checked += SecondsOf(CheckedLoop);
-    checked += SecondsOf(CheckedLoop);
-    plain += SecondsOf(PlainLoop);
+    plain = std::min(plain, SecondsOf(PlainLoop));
+    checked = std::min(checked, SecondsOf(CheckedLoop));
+    checked = std::min(checked, SecondsOf(CheckedLoop));
+    plain = std::min(plain, SecondsOf(PlainLoop));
   }
-  double runs = static_cast<double>(state.iterations()) * 2;
-  state.counters["checked_ns_per_stmt"] = checked / runs / kStatements * 1e9;
-  state.counters["plain_ns_per_stmt"] = plain / runs / kStatements * 1e9;
+  state.counters["checked_ns_per_stmt"] = checked / kStatements * 1e9;
+  state.counters["plain_ns_per_stmt"] = plain / kStatements * 1e9;
   state.counters["ratio"] = checked / plain;
 }
-BENCHMARK(BM_StatementCheckVersusPlainRead)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_StatementCheckVersusPlainRead)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 }  // namespace
