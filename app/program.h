@@ -103,7 +103,7 @@ void InputRowEnd(float* target);
 
 // ---- Strings -----------------------------------------------------------------------------------
 
-// INKEY$ as a temporary; sleeps a millisecond when no key is waiting, so key loops idle.
+// INKEY$ as a temporary; sleeps 10 ms when no key is waiting, so key loops idle.
 BasicString* Inkey();
 // s = literal / s = INKEY$ result.
 void AssignText(BasicString* s, const char* literal);

@@ -13,6 +13,7 @@ ProgramData program;
 namespace {
 
 constexpr int32_t kUpperBound = 50;  // DIM A(50): elements 0 to 50
+constexpr uint32_t kKeyPollMs = 10;  // pause of a key loop when no key is waiting
 
 // DIM A(50) AS SINGLE, static (RUN zeroes it).
 ArrayDescriptor* DimSingleArray() {
@@ -98,7 +99,8 @@ void InputRowEnd(float* target) { InputSingle(target, 1); }
 
 BasicString* Inkey() {
   BasicString* key = ReadInkey();
-  if (key->length == 0) Sleep(1);
+  // Nothing waiting: the key loops poll at INPUT's 10 ms pace instead of spinning.
+  if (key->length == 0) Sleep(kKeyPollMs);
   return key;
 }
 

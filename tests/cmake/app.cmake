@@ -15,3 +15,8 @@ foreach(test ${APP_WINDOW_TESTS})
     COMMAND ${test} $<TARGET_FILE:trevana> $<TARGET_FILE:trevana-drive>)
   set_tests_properties(window_${name} PROPERTIES LABELS window TIMEOUT 300)
 endforeach()
+
+# CPU use at every wait of the dialogue (headless), from /proc.
+add_test(NAME app_idle_waits
+  COMMAND ${CMAKE_SOURCE_DIR}/tests/process/app/idle_waits.py $<TARGET_FILE:trevana-drive>)
+set_tests_properties(app_idle_waits PROPERTIES LABELS process TIMEOUT 300)
