@@ -14,6 +14,7 @@
 #include "platform/platform.h"
 
 std::atomic<uint32_t> framesPresented{0};
+std::atomic<uint32_t> framesPresentedUpTo{0};
 
 namespace {
 
@@ -78,6 +79,8 @@ void TakeEvents() {
 
 // The headless PresentFrame: the same bookkeeping as the window's presenter without drawing.
 void Present() {
+  // Frames published so far; the newest of them is the one about to be shown.
+  const uint32_t built = framesBuilt.load(std::memory_order_acquire);
   const int32_t newest = MarkOlderFramesSeen();
   if (newest == 0) return;
   FrameSlot& frame = frameRing[newest];
@@ -109,6 +112,7 @@ void Present() {
   if ((pauseFlag.load(std::memory_order_relaxed) & 1) == 0) {
     framesPresented.store(framesPresented.load(std::memory_order_relaxed) + 1,
                           std::memory_order_release);
+    framesPresentedUpTo.store(built, std::memory_order_release);
   }
 }
 

@@ -77,8 +77,10 @@ bool WindowEventsTaken();
 
 // Copies the newest built frame (width, height, pixels 0xAARRGGBB); false when none exists.
 bool RequestNewestFrame(int32_t* width, int32_t* height, std::vector<uint32_t>* pixels);
-// Display thread: number of presentations that drew a frame (slotDrawn) so far.
+// Display thread: number of presentations that drew a frame (slotDrawn) so far, and the
+// framesBuilt count of the newest frame presented (release; the script thread acquires).
 extern std::atomic<uint32_t> framesPresented;
+extern std::atomic<uint32_t> framesPresentedUpTo;
 
 // ---- Screen text -------------------------------------------------------------------------
 

@@ -111,21 +111,21 @@ void PostKey(const DriverKey& key) {
   PostModifiers(key.modifiers, false);
 }
 
-// Waits for the echo of a typed key to reach the window: the first frame built after the
-// program took the key, once presented. Reports the delay since the key was posted.
-void ReportLatency(const DriverCommand& command, int64_t posted) {
+// Waits for the echo of a typed key to reach the window: the first frame built after the key
+// was posted (the program echoes right after it takes the key), once presented. Reports the
+// delay since the key was posted.
+void ReportLatency(const DriverCommand& command, int64_t posted, uint32_t builtAtPost) {
   const int64_t deadline = Deadline();
   while (!WindowEventsTaken() || !KeyboardBufferEmpty()) {
     if (MillisecondClock() > deadline) Fail(command, "timed out waiting for the program to take a key");
     Sleep(1);
   }
-  const uint32_t builtAtTake = framesBuilt.load(std::memory_order_acquire);
-  while (framesBuilt.load(std::memory_order_acquire) == builtAtTake) {
+  uint32_t target;
+  while ((target = framesBuilt.load(std::memory_order_acquire)) == builtAtPost) {
     if (MillisecondClock() > deadline) Fail(command, "timed out waiting for the echo frame");
     Sleep(1);
   }
-  const uint32_t presentedBefore = framesPresented.load(std::memory_order_acquire);
-  while (framesPresented.load(std::memory_order_acquire) == presentedBefore) {
+  while (static_cast<int32_t>(framesPresentedUpTo.load(std::memory_order_acquire) - target) < 0) {
     if (MillisecondClock() > deadline) Fail(command, "timed out waiting for the echo frame");
     Sleep(1);
   }
@@ -136,8 +136,9 @@ void RunKeys(const DriverCommand& command, bool wait) {
   for (const DriverKey& key : command.keys) {
     if (wait) WaitKeysTaken(command);
     const int64_t posted = MillisecondClock();
+    const uint32_t builtAtPost = framesBuilt.load(std::memory_order_acquire);
     PostKey(key);
-    if (wait && driverOptions.reportLatency) ReportLatency(command, posted);
+    if (wait && driverOptions.reportLatency) ReportLatency(command, posted, builtAtPost);
   }
 }
 
