@@ -12,7 +12,7 @@ BasicString* commandLine = nullptr;
 namespace {
 
 constexpr std::string_view kChainTag = "(unique-tag:=/@*$+-)chain";
-constexpr size_t kMarkerLength = 32;     // the tag (20) and "chainNNN.tmp" (12)
+constexpr size_t kMarkerLength = 32;  // the tag (20) and "chainNNN.tmp" (12)
 constexpr size_t kHandOverNameLength = 12;
 
 // Reads the whole hand-over file; false when it cannot be opened or read.
@@ -21,7 +21,8 @@ bool ReadHandOverFile(const std::string& name, std::string* contents) {
   if (fd < 0) return false;
   char buffer[4096];
   ssize_t n;
-  while ((n = read(fd, buffer, sizeof buffer)) > 0) contents->append(buffer, static_cast<size_t>(n));
+  while ((n = read(fd, buffer, sizeof buffer)) > 0)
+    contents->append(buffer, static_cast<size_t>(n));
   close(fd);
   return n == 0;
 }
@@ -58,9 +59,8 @@ BasicString* CommandFunction() {
 
 void ChainHandOverCheck() {
   if (commandLine == nullptr) return;
-  ChainHandOver handOver = CheckChainMarker(
-      std::string_view(reinterpret_cast<const char*>(commandLine->text),
-                       static_cast<size_t>(commandLine->length)));
+  ChainHandOver handOver = CheckChainMarker(std::string_view(
+      reinterpret_cast<const char*>(commandLine->text), static_cast<size_t>(commandLine->length)));
   if (!handOver.present) return;
   std::string directory;
   if (ReadHandOverFile(handOver.fileName, &directory)) {

@@ -94,9 +94,9 @@ BasicString* CommandFunction();
 // "(unique-tag:=/@*$+-)chainNNN.tmp" (32 characters) carries the name of a hand-over file
 // that holds the working directory of the program that chained.
 struct ChainHandOver {
-  bool present = false;      // the full marker ends the text
-  std::string fileName;      // "chainNNN.tmp" when present
-  std::string remaining;     // the text without the marker (and the space before it)
+  bool present = false;   // the full marker ends the text
+  std::string fileName;   // "chainNNN.tmp" when present
+  std::string remaining;  // the text without the marker (and the space before it)
 };
 // Pure: examines a command line for the marker.
 ChainHandOver CheckChainMarker(std::string_view text);
@@ -231,9 +231,9 @@ void TimerTableStartup();
 // One timer-thread pass over the table at time nowSeconds: starts first intervals, marks
 // due timers pending and sets eventPending (exposed for tests).
 struct TimerPassResult {
-  bool interrupted = false;    // a pause request came during the pass
-  bool anyActive = false;      // some timer is on or stopped with a handler and not pending
-  double secondsToNext = 0;    // time until the soonest of those is due (when anyActive)
+  bool interrupted = false;  // a pause request came during the pass
+  bool anyActive = false;    // some timer is on or stopped with a handler and not pending
+  double secondsToNext = 0;  // time until the soonest of those is due (when anyActive)
 };
 TimerPassResult TimerPass(double nowSeconds);
 // Statement check: runs the handlers of timers that are on and pending (pending cleared
@@ -269,7 +269,9 @@ extern ErrorState errorState;
 void RaiseError(int32_t n);
 
 // True while an error is pending: every runtime operation returns at once.
-inline bool ErrorPending() { return errorState.pendingError.load(std::memory_order_relaxed) != 0; }
+inline bool ErrorPending() {
+  return errorState.pendingError.load(std::memory_order_relaxed) != 0;
+}
 
 // Statement check, error pending: shows the error dialog. No ends the program; Yes (or a
 // failed box) clears the error and the routine continues with the next statement.

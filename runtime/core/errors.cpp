@@ -28,7 +28,9 @@ void RaiseError(int32_t n) {
   eventPending.store(1, std::memory_order_relaxed);
 }
 
-bool IsReportCritical(uint32_t n) { return n >= 300 && n <= 313; }
+bool IsReportCritical(uint32_t n) {
+  return n >= 300 && n <= 313;
+}
 
 std::string ErrorDialogText(uint32_t n, uint32_t line) {
   std::string text = "Line:" + std::to_string(line) + "\n" + ErrorMessage(n);
@@ -46,8 +48,8 @@ void ReportError() {
   std::string text = ErrorDialogText(n, errorState.errorLine);
   std::string caption = ErrorDialogCaption(n);
   if (IsReportCritical(n)) CriticalErrorExit(text.c_str(), caption.c_str());
-  int answer = ShowMessageBox(text.c_str(), caption.c_str(),
-                              MessageBoxYesNo | MessageBoxSystemModal);
+  int answer =
+      ShowMessageBox(text.c_str(), caption.c_str(), MessageBoxYesNo | MessageBoxSystemModal);
   if (answer == MessageBoxAnswerNo) {
     stopRequested.store(1, std::memory_order_relaxed);
     ParkProgramThread();

@@ -9,8 +9,8 @@ constexpr int32_t kGosubInitialCapacity = 16384;
 
 // Program thread only.
 struct GosubStack {
-  int32_t* returnPoints = nullptr;  // capacity entries, allocated on the first GOSUB
-  int32_t depth = 0;                // entries in use
+  int32_t* returnPoints = nullptr;           // capacity entries, allocated on the first GOSUB
+  int32_t depth = 0;                         // entries in use
   int32_t capacity = kGosubInitialCapacity;  // entries allocated (or to allocate)
 };
 GosubStack gosub;
@@ -24,8 +24,8 @@ int32_t GrownGosubCapacity(int32_t capacity) {
 
 void GosubPush(int32_t returnPoint) {
   if (gosub.returnPoints == nullptr) {
-    gosub.returnPoints = static_cast<int32_t*>(
-        std::malloc(static_cast<size_t>(gosub.capacity) * sizeof(int32_t)));
+    gosub.returnPoints =
+        static_cast<int32_t*>(std::malloc(static_cast<size_t>(gosub.capacity) * sizeof(int32_t)));
     if (gosub.returnPoints == nullptr) RaiseError(256);
   }
   gosub.returnPoints[gosub.depth] = returnPoint;
@@ -48,6 +48,12 @@ int32_t GosubPop() {
   return gosub.returnPoints[gosub.depth];
 }
 
-int32_t GosubDepth() { return gosub.depth; }
-int32_t GosubCapacity() { return gosub.capacity; }
-void GosubClear() { gosub.depth = 0; }
+int32_t GosubDepth() {
+  return gosub.depth;
+}
+int32_t GosubCapacity() {
+  return gosub.capacity;
+}
+void GosubClear() {
+  gosub.depth = 0;
+}

@@ -17,8 +17,8 @@ struct NumberBlock {
 
 // What RUN clears; program thread only.
 struct ProgramData {
-  std::vector<NumberBlock> numbers;     // numeric variables
-  std::vector<BasicString*> strings;    // string variables' records
+  std::vector<NumberBlock> numbers;   // numeric variables
+  std::vector<BasicString*> strings;  // string variables' records
 };
 ProgramData programData;
 

@@ -19,13 +19,13 @@ std::atomic<int32_t> timerWake{0};
 // lastFiring and sets pending; the statement check clears pending. Every field another
 // thread reads is one atomic word (relaxed: a stale read fires one pass early or late).
 struct TimerRecord {
-  std::atomic<uint8_t> allocated{0};           // in use (timer 0 always)
-  std::atomic<void (*)()> handler{nullptr};    // ON TIMER handler; null when none
-  std::atomic<uint8_t> state{0};               // 0 off, 1 on, 2 stopped
-  std::atomic<uint8_t> pending{0};             // an event waits for the statement check
-  std::atomic<double> interval{0};             // seconds between events
-  std::atomic<double> lastFiring{0};           // seconds; 0 until the first interval starts
-  bool running = false;                        // handler running (program thread only)
+  std::atomic<uint8_t> allocated{0};         // in use (timer 0 always)
+  std::atomic<void (*)()> handler{nullptr};  // ON TIMER handler; null when none
+  std::atomic<uint8_t> state{0};             // 0 off, 1 on, 2 stopped
+  std::atomic<uint8_t> pending{0};           // an event waits for the statement check
+  std::atomic<double> interval{0};           // seconds between events
+  std::atomic<double> lastFiring{0};         // seconds; 0 until the first interval starts
+  bool running = false;                      // handler running (program thread only)
 };
 
 // The table moves only while the timer thread stands still (timerPause handshake): the
@@ -48,7 +48,9 @@ void PauseTimerThread() {
   }
 }
 
-void ResumeTimerThread() { timerPause.store(0, std::memory_order_release); }
+void ResumeTimerThread() {
+  timerPause.store(0, std::memory_order_release);
+}
 
 // Grows the table by one record (under the handshake); critical error 257 when no memory.
 void GrowTimerTable() {

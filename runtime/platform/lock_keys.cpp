@@ -11,10 +11,10 @@ namespace {
 // The connection is opened on first use and kept; callers on different threads (start-up,
 // the frame thread) take turns through the lock, so Xlib sees one caller at a time.
 struct LockKeyState {
-  std::mutex lock;                  // serialises use of the connection
-  bool tried = false;               // the connection was attempted (never retried)
-  Display* display = nullptr;       // our own connection, or null without a display
-  Atom scrollLockName = None;       // the "Scroll Lock" indicator's name
+  std::mutex lock;             // serialises use of the connection
+  bool tried = false;          // the connection was attempted (never retried)
+  Display* display = nullptr;  // our own connection, or null without a display
+  Atom scrollLockName = None;  // the "Scroll Lock" indicator's name
 };
 LockKeyState lockKeys;
 

@@ -37,7 +37,9 @@ void Sleep(uint32_t ms) {
   std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
-int64_t MillisecondClock() { return (MonotonicNs() - ProcessStartNs()) / 1000000; }
+int64_t MillisecondClock() {
+  return (MonotonicNs() - ProcessStartNs()) / 1000000;
+}
 
 bool LocalTimeOfDayMs(bool waitForNextSecond, int64_t* ms) {
   time_t now = time(nullptr);

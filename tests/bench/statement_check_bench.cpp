@@ -2,7 +2,6 @@
 // variable. Both loops run in the same benchmark iteration; the ratio (goal: at most 1.2) is
 // a counter.
 #include <benchmark/benchmark.h>
-
 #include <time.h>
 
 #include <algorithm>
@@ -33,7 +32,8 @@ int64_t PlainLoop() {
   for (int64_t i = 0; i < kStatements; ++i) {
     sum += i;
     benchmark::DoNotOptimize(sum);
-    if (plainPending != 0) [[unlikely]] StatementCheck(100);
+    if (plainPending != 0) [[unlikely]]
+      StatementCheck(100);
   }
   return sum;
 }

@@ -11,9 +11,9 @@
 namespace {
 
 struct MessageBoxStub {
-  std::mutex lock;            // boxes may be shown from any thread
-  std::deque<int> answers;    // scripted answers
-  MessageBoxRecord last;      // what the last box showed
+  std::mutex lock;          // boxes may be shown from any thread
+  std::deque<int> answers;  // scripted answers
+  MessageBoxRecord last;    // what the last box showed
 };
 MessageBoxStub stub;
 

@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "message_box_stub.h"
 #include "core/core.h"
+#include "message_box_stub.h"
 
 inline void ResetCoreState() {
   eventPending.store(0);

@@ -56,12 +56,12 @@ TEST_F(ErrorsTest, MessagesLetterForLetter) {
     const char* message;
   };
   const Case cases[] = {
-      {1, "NEXT without FOR"},       {3, "RETURN without GOSUB"},
-      {11, "Unprintable error"},     {14, "Out of string space"},
+      {1, "NEXT without FOR"},         {3, "RETURN without GOSUB"},
+      {11, "Unprintable error"},       {14, "Out of string space"},
       {37, "Argument-count mismatch"}, {50, "FIELD overflow"},
-      {60, "Unprintable error"},     {69, "Communication-buffer overflow"},
-      {75, "Path/File access error"}, {76, "Path not found"},
-      {77, "Unprintable error"},     {258, "Invalid handle"},
+      {60, "Unprintable error"},       {69, "Communication-buffer overflow"},
+      {75, "Path/File access error"},  {76, "Path not found"},
+      {77, "Unprintable error"},       {258, "Invalid handle"},
       {309, "Memory not initialized"}, {0, "Unprintable error"},
   };
   for (const Case& c : cases) EXPECT_STREQ(ErrorMessage(c.n), c.message) << c.n;

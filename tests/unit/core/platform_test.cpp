@@ -1,8 +1,9 @@
 // The platform layer and the clock arithmetic of the core.
-#include "core_test_support.h"
+#include "platform/platform.h"
+
 #include <thread>
 
-#include "platform/platform.h"
+#include "core_test_support.h"
 
 namespace {
 
@@ -27,10 +28,10 @@ TEST(PlatformTest, ExtendedPrecisionKeepsExceptionsMasked) {
   std::thread([&] {
     SetExtendedPrecision();
     uint16_t word = FpuControlWord();
-    EXPECT_EQ(word & 0x0300, 0x0300);              // 64-bit mantissa
-    EXPECT_EQ(word & 0x003F, before & 0x003F);     // exception masks unchanged
+    EXPECT_EQ(word & 0x0300, 0x0300);           // 64-bit mantissa
+    EXPECT_EQ(word & 0x003F, before & 0x003F);  // exception masks unchanged
     volatile long double third = 1.0L / 3.0L;
-    volatile long double sum = third + 1e-19L;     // below double precision, within extended
+    volatile long double sum = third + 1e-19L;  // below double precision, within extended
     EXPECT_NE(static_cast<long double>(sum), static_cast<long double>(third));
   }).join();
 #endif
@@ -41,8 +42,8 @@ TEST(PlatformTest, BiosTicksAndTimeOfDay) {
     int64_t ms;
     uint32_t ticks;
   };
-  const Case cases[] = {{0, 0}, {54, 0}, {55, 1}, {1000, 18}, {3600000, 65520},
-                        {86399999, 1572479}};
+  const Case cases[] = {{0, 0},     {54, 0},          {55, 1},
+                        {1000, 18}, {3600000, 65520}, {86399999, 1572479}};
   for (const Case& c : cases) EXPECT_EQ(BiosTicksFor(c.ms), c.ticks) << c.ms;
   int64_t savedBase = clockBase, savedDay = dayStartMs;
   clockBase = MillisecondClock();

@@ -10,8 +10,12 @@
 namespace {
 
 std::vector<int> calls;  // handlers run, in order (program thread)
-void TimerHandler() { calls.push_back(100); }
-void KeyHandler() { calls.push_back(1); }
+void TimerHandler() {
+  calls.push_back(100);
+}
+void KeyHandler() {
+  calls.push_back(1);
+}
 
 class StatementCheckTest : public CoreTest {
  protected:

@@ -8,7 +8,9 @@
 namespace {
 
 int fired = 0;  // program thread
-void CountHandler() { ++fired; }
+void CountHandler() {
+  ++fired;
+}
 
 class TimersTest : public CoreTest {
  protected:
