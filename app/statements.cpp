@@ -1,5 +1,6 @@
 // The statement helpers of the analysis program: its declarations, array elements, PRINT of
 // numbers, INPUT forms, INKEY$, string assignment and GOSUB/RETURN.
+#include <cmath>
 #include <cstring>
 
 #include "program.h"
@@ -29,6 +30,12 @@ BasicString* DimString() {
 
 // The element offset of subscript s, or 0 with error 9 raised.
 int32_t ElementOffset(ArrayDescriptor* array, float subscript, bool* inRange) {
+  // A subscript that is not a number or lies beyond 32 bits has no element: without this test
+  // its conversion would wrap to an arbitrary element (0 for most such values) without error 9.
+  if (!(std::fabs(subscript) < 2147483648.0f)) {
+    *inRange = false;
+    return CheckSubscript(-1, int32_t(array->count));
+  }
   const int64_t offset = int64_t(SubscriptValue(subscript)) - int64_t(array->lowerBound);
   const int64_t count = int64_t(array->count);
   *inRange = offset >= 0 && offset < count;
