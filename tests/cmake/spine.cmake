@@ -7,7 +7,8 @@ add_drive_program(spine_errors ${SPINE_DIR}/spine_errors.cpp)
 add_drive_program(spine_critical ${SPINE_DIR}/spine_critical.cpp)
 add_drive_program(spine_divide ${SPINE_DIR}/spine_divide.cpp)
 add_drive_program(spine_pause ${SPINE_DIR}/spine_pause.cpp)
-foreach(p spine_end spine_errors spine_critical spine_divide spine_pause)
+add_drive_program(spine_end_graphics ${SPINE_DIR}/spine_end_graphics.cpp)
+foreach(p spine_end spine_errors spine_critical spine_divide spine_pause spine_end_graphics)
   target_include_directories(${p}_routine PRIVATE ${SPINE_DIR})
 endforeach()
 
@@ -20,6 +21,8 @@ endfunction()
 
 spine_test(spine_end_discards_typeahead spine_end end_discards_typeahead.drive
   --stdout "^Press any key to continue$")
+spine_test(spine_end_on_graphics spine_end_graphics end_on_graphics.drive
+  --stdout "^--- screen 80x30 mode 12 ---$" --stdout "^Press any key to continue\n--- end ---$")
 spine_test(spine_close_at_end spine_end close_at_end.drive)
 # Sanitizer builds multiply the cost of every wake-up: there the figure is only reported.
 if(TREVANA_SANITIZE STREQUAL "")
