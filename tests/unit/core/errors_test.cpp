@@ -136,7 +136,8 @@ TEST_F(ErrorsTest, MemoryBlockErrorIsReportedAsCriticalAndExitsZero) {
               "\\[message box \"Critical Error #305\"\\] Line:40\nSource memory has been freed\n");
 }
 
-int DivideByZero(int a, int b) {
+// The hardware trap is what is tested, so the sanitizer's own check stays out of the way.
+__attribute__((no_sanitize("integer-divide-by-zero"))) int DivideByZero(int a, int b) {
   volatile int dividend = a;  // kept from being folded at compile time
   volatile int divisor = b;
   volatile int quotient = dividend / divisor;  // stored, so the division must happen
