@@ -12,7 +12,7 @@ file(GLOB APP_WINDOW_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/window/ap
 foreach(test ${APP_WINDOW_TESTS})
   get_filename_component(name ${test} NAME_WE)
   add_test(NAME window_${name}
-    COMMAND ${test} $<TARGET_FILE:trevana> $<TARGET_FILE:trevana-drive>)
+    COMMAND sh ${test} $<TARGET_FILE:trevana> $<TARGET_FILE:trevana-drive>)
   set_tests_properties(window_${name} PROPERTIES LABELS window TIMEOUT 300)
 endforeach()
 

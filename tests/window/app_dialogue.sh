@@ -1,79 +1,64 @@
 #!/bin/sh
-# Runs one whole dialogue on the real window under Xvfb with xdotool keys and compares the
-# window at the diagram and at the report, pixel for pixel, with the scripted driver's frames of
-# the same dialogue (app_dialogue.drive).
+# One whole dialogue of the analysis program on the real window under Xvfb, keys from xdotool:
+# the window at the diagram and at the report equals, pixel for pixel, the scripted driver's
+# frames of the same dialogue (app_dialogue.drive); END's key ends the program with exit code 0.
 # usage: app_dialogue.sh TREVANA TREVANA_DRIVE
-if [ -z "$APP_WINDOW_INNER" ]; then
-  APP_WINDOW_INNER=1 exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
-fi
-trevana=$1; drive=$2
-here=$(cd "$(dirname "$0")" && pwd)
-work=$(mktemp -d)
-pid=
-cleanup() { [ -n "$pid" ] && kill "$pid" 2>/dev/null; rm -rf "$work"; }
-trap cleanup EXIT
-cd "$work" || exit 1
+. "$(cd "$(dirname "$0")" && pwd)/window_lib.sh"
+PROGRAM=$1; DRIVE=$2
 
-# The reference frames from the driver.
-if ! "$drive" --timeout 30 "$here/app_dialogue.drive" > drive.txt 2>&1; then
-  echo "driver run failed" >&2; cat drive.txt >&2; exit 1
-fi
+( cd "$WORK" && "$DRIVE" --timeout 30 "$HERE/app_dialogue.drive" ) >"$WORK/drive.log" 2>&1 \
+  || { cat "$WORK/drive.log"; fail "the driver run failed"; }
+for frame in diagram report; do
+  convert "$WORK/$frame.png" -depth 8 rgb:"$WORK/$frame.rgb" || fail "cannot read the driver's $frame frame"
+done
 
-# Caps Lock may be left on by another test on this server.
-xdotool key --clearmodifiers Escape 2>/dev/null
-start_program() {
-  "$trevana" > program.txt 2>&1 &
-  pid=$!
-  window=$(timeout 15 xdotool search --sync --name '^Untitled$' 2>/dev/null | head -n 1)
-}
-start_program
-if [ -z "$window" ]; then
-  kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; sleep 1; start_program
-fi
-[ -n "$window" ] || { echo "no window" >&2; exit 1; }
-xdotool windowfocus --sync "$window" 2>/dev/null || xdotool windowfocus "$window"
-
-# Waits until the window shows exactly the reference frame FILE (up to 20 s).
+# wait_for_frame NAME: waits until the window shows the driver's frame NAME (up to 20 s).
 wait_for_frame() {
   n=0
-  while [ $n -lt 100 ]; do
-    import -window "$window" shot.png 2>/dev/null
-    diff=$(compare -metric AE shot.png "$1" null: 2>&1)
-    [ "$diff" = "0" ] && return 0
-    sleep 0.2; n=$((n + 1))
+  while :; do
+    import -window "$WID" png:"$WORK/window.png" 2>/dev/null &&
+      convert "$WORK/window.png" -depth 8 rgb:"$WORK/window.rgb" 2>/dev/null &&
+      cmp -s "$WORK/window.rgb" "$WORK/$1.rgb" && break
+    n=$((n + 1))
+    if [ $n -gt 80 ]; then
+      [ -f "$WORK/window.rgb" ] && cmp -l "$WORK/window.rgb" "$WORK/$1.rgb" | wc -l | sed 's/^/differing bytes: /'
+      fail "the window never showed the driver's $1 frame"
+    fi
+    sleep 0.25
   done
-  echo "window never matched $1 (last difference: $diff pixels)" >&2
-  cp shot.png "/tmp/app_window_$(basename "$1")"
-  return 1
+  echo "window equals the driver's $1 frame"
 }
-# Sends one key and gives the program time to take it.
-key() { xdotool key --delay 50 "$@"; sleep 0.4; }
-typed() { xdotool type --delay 80 "$1"; sleep 0.4; }
+# keys KEY...: one key at a time, with time for the program to take it.
+keys() { for k in "$@"; do xdotool key "$k"; sleep 0.15; done; }
+# entry TEXT: a typed value ended with Enter.
+entry() { xdotool type --delay 60 "$1"; sleep 0.1; keys Return; }
 
-status=0
-sleep 1.5
-key space
-typed 3; key Return
-typed 0; key Return; typed 0; key Return
-typed 10; key Return; typed 1; key Return
-typed 20; key Return; typed 0; key Return
-key space
-wait_for_frame diagram.png || status=1
-key space
-typed 1; key Return; typed 0; key Return; typed 100; key Return
-key space
-key 2
-typed 0; key Return; typed 20; key Return; typed 4; key Return
-wait_for_frame report.png || status=1
-key space
-key 4
-key space
-n=0
-while kill -0 "$pid" 2>/dev/null && [ $n -lt 50 ]; do sleep 0.2; n=$((n + 1)); done
-if kill -0 "$pid" 2>/dev/null; then
-  echo "program did not end after END's key" >&2; status=1
-else
-  wait "$pid"; code=$?; pid=
-  [ "$code" -eq 0 ] || { echo "exit code $code" >&2; status=1; }
-fi
-exit $status
+start_window Untitled "$PROGRAM"
+wait_geometry "$WID" 640x400
+focus_window "$WID"
+sleep 0.5
+keys space
+sleep 0.3
+entry 3
+for value in 0 0 10 1 20 0; do entry "$value"; done
+sleep 0.3
+keys space
+wait_geometry "$WID" 640x480
+wait_for_frame diagram
+keys space
+sleep 0.3
+for value in 1 0 100; do entry "$value"; done
+sleep 0.3
+keys space
+sleep 0.3
+keys 2
+sleep 0.3
+for value in 0 20 4; do entry "$value"; done
+wait_for_frame report
+keys space
+sleep 0.3
+keys 4
+sleep 0.5
+keys space
+wait_exit 15
+echo "PASS"
