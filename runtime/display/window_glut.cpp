@@ -360,6 +360,11 @@ void WindowRun(int argc, char** argv) {
   glutInit(&argc, argv);
   glutInitDisplayMode(GLUT_DOUBLE | GLUT_RGBA | GLUT_DEPTH);
   glutInitWindowSize(1024, 552);
+  // Centred on the screen: without a window manager freeglut's default position (-1, -1)
+  // would put the window's first row and column off screen.
+  const int screenWidth = glutGet(GLUT_SCREEN_WIDTH), screenHeight = glutGet(GLUT_SCREEN_HEIGHT);
+  glutInitWindowPosition(screenWidth > 1024 ? (screenWidth - 1024) / 2 : 0,
+                         screenHeight > 552 ? (screenHeight - 552) / 2 : 0);
   char title[1024];
   TakeWindowTitle(title, sizeof title);
   glut.windowId = glutCreateWindow(title);

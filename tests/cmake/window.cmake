@@ -1,0 +1,28 @@
+# Window tests: the real freeglut window under Xvfb (each test starts its own server).
+set(WINDOW_TEST_DIR ${CMAKE_CURRENT_SOURCE_DIR}/window)
+
+# add_window_program(NAME SOURCES...): a small main routine on the runtime with the real
+# window (window_glut) instead of the headless one.
+function(add_window_program name)
+  add_library(${name}_routine STATIC ${ARGN})
+  target_link_libraries(${name}_routine PUBLIC runtime)
+  add_executable(${name} ${WINDOW_TEST_DIR}/window_main.cpp)
+  target_link_libraries(${name} PRIVATE "$<LINK_GROUP:RESCAN,${name}_routine,runtime,window_glut>")
+endfunction()
+
+add_window_program(window_echo ${CMAKE_CURRENT_SOURCE_DIR}/process/driver/driver_echo.cpp)
+add_window_program(window_errors ${WINDOW_TEST_DIR}/window_errors.cpp)
+
+# window_test(NAME SCRIPT ARGS...): runs tests/window/SCRIPT under its own Xvfb.
+function(window_test name script)
+  add_test(NAME ${name} COMMAND sh ${WINDOW_TEST_DIR}/${script} ${ARGN})
+  set_tests_properties(${name} PROPERTIES LABELS window TIMEOUT 240)
+endfunction()
+
+window_test(window_opens_and_survives_close open_close.sh $<TARGET_FILE:window_errors>)
+window_test(window_follows_screen_12 resize.sh $<TARGET_FILE:window_echo>)
+window_test(window_screenshot_equals_driver_frame screenshot.sh $<TARGET_FILE:window_echo>
+  $<TARGET_FILE:driver_echo> ${CMAKE_CURRENT_SOURCE_DIR}/process/driver)
+window_test(window_error_box_answers_keys error_box.sh $<TARGET_FILE:window_errors>)
+window_test(window_idle_cpu idle.sh $<TARGET_FILE:window_echo>)
+set_tests_properties(window_idle_cpu PROPERTIES RUN_SERIAL TRUE)
