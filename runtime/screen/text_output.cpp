@@ -164,6 +164,7 @@ void PutChar(int32_t code) {
 }
 
 void NewLine() {
+  if (ErrorPending()) return;
   ScreenImage* page = writePage.image;
   if (page == nullptr) return;
   KeepTextStateInGrid(page);
