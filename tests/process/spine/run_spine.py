@@ -65,6 +65,11 @@ def main():
         if not re.search(pattern, out, re.MULTILINE):
             print(f"FAIL: output does not match {pattern!r}")
             ok = False
+    # The process ends with _exit, so a sanitizer cannot turn its findings into an exit code.
+    for finding in ("WARNING: ThreadSanitizer", "ERROR: AddressSanitizer", "runtime error:"):
+        if finding in err:
+            print(f"FAIL: sanitizer finding: {finding}")
+            ok = False
     if args.same_screens:
         screens = re.findall(r"^--- screen .*?^--- end ---$", out, re.MULTILINE | re.DOTALL)
         if len(screens) < 2 or screens[0] != screens[1]:
