@@ -287,8 +287,11 @@ int FindValueTrap(KeyCode code, int32_t hitValue) {
 void FireTrap(int i, KeyCode code) {
   KeyTrap& t = keyTraps[i];
   if (t.state.load(std::memory_order_relaxed) == 1) {
+    // The statement check takes events away concurrently: count up with a compare-exchange.
     uint8_t n = t.pendingCount.load(std::memory_order_relaxed);
-    if (n < 255) t.pendingCount.store(static_cast<uint8_t>(n + 1), std::memory_order_relaxed);
+    while (n < 255 && !t.pendingCount.compare_exchange_weak(n, static_cast<uint8_t>(n + 1),
+                                                            std::memory_order_relaxed)) {
+    }
   } else {
     t.pendingCount.store(1, std::memory_order_relaxed);
   }
