@@ -42,27 +42,61 @@ enum : KeyCode {
   KeyEscape = 27,
   KeyDeleteChar = 127,  // how the window delivers the Delete key on the character callback
 
-  KeyF1 = 0x3B00, KeyF2 = 0x3C00, KeyF3 = 0x3D00, KeyF4 = 0x3E00, KeyF5 = 0x3F00,
-  KeyF6 = 0x4000, KeyF7 = 0x4100, KeyF8 = 0x4200, KeyF9 = 0x4300, KeyF10 = 0x4400,
-  KeyF11 = 0x8500, KeyF12 = 0x8600,
-  KeyHome = 0x4700, KeyUp = 0x4800, KeyPageUp = 0x4900, KeyLeft = 0x4B00, KeyCentre = 0x4C00,
-  KeyRight = 0x4D00, KeyEnd = 0x4F00, KeyDown = 0x5000, KeyPageDown = 0x5100,
-  KeyInsert = 0x5200, KeyDelete = 0x5300,
+  KeyF1 = 0x3B00,
+  KeyF2 = 0x3C00,
+  KeyF3 = 0x3D00,
+  KeyF4 = 0x3E00,
+  KeyF5 = 0x3F00,
+  KeyF6 = 0x4000,
+  KeyF7 = 0x4100,
+  KeyF8 = 0x4200,
+  KeyF9 = 0x4300,
+  KeyF10 = 0x4400,
+  KeyF11 = 0x8500,
+  KeyF12 = 0x8600,
+  KeyHome = 0x4700,
+  KeyUp = 0x4800,
+  KeyPageUp = 0x4900,
+  KeyLeft = 0x4B00,
+  KeyCentre = 0x4C00,
+  KeyRight = 0x4D00,
+  KeyEnd = 0x4F00,
+  KeyDown = 0x5000,
+  KeyPageDown = 0x5100,
+  KeyInsert = 0x5200,
+  KeyDelete = 0x5300,
 
   KeyPause = 100019,
   KeyPad0 = 100256,  // keypad digits 100256..100265
-  KeyPadPoint = 100266, KeyPadSlash = 100267, KeyPadStar = 100268, KeyPadMinus = 100269,
-  KeyPadPlus = 100270, KeyPadEnter = 100271,
+  KeyPadPoint = 100266,
+  KeyPadSlash = 100267,
+  KeyPadStar = 100268,
+  KeyPadMinus = 100269,
+  KeyPadPlus = 100270,
+  KeyPadEnter = 100271,
   KeyBreakWithCtrl = 100296,  // acts as Break together with Ctrl
-  KeyNumLock = 100300, KeyCapsLock = 100301, KeyScrollLock = 100302,
-  KeyRightShift = 100303, KeyLeftShift = 100304,
-  KeyRightCtrl = 100305, KeyLeftCtrl = 100306,
-  KeyRightAlt = 100307, KeyLeftAlt = 100308,
-  KeySysRq = 100317, KeyBreak = 100318,
+  KeyNumLock = 100300,
+  KeyCapsLock = 100301,
+  KeyScrollLock = 100302,
+  KeyRightShift = 100303,
+  KeyLeftShift = 100304,
+  KeyRightCtrl = 100305,
+  KeyLeftCtrl = 100306,
+  KeyRightAlt = 100307,
+  KeyLeftAlt = 100308,
+  KeySysRq = 100317,
+  KeyBreak = 100318,
   KeyPadCursorInsert = 200000,  // keypad keys in their cursor role 200000..200010:
-  KeyPadCursorEnd, KeyPadCursorDown, KeyPadCursorPageDown, KeyPadCursorLeft,
-  KeyPadCursorCentre, KeyPadCursorRight, KeyPadCursorHome, KeyPadCursorUp,
-  KeyPadCursorPageUp, KeyPadCursorDelete,
+  KeyPadCursorEnd,
+  KeyPadCursorDown,
+  KeyPadCursorPageDown,
+  KeyPadCursorLeft,
+  KeyPadCursorCentre,
+  KeyPadCursorRight,
+  KeyPadCursorHome,
+  KeyPadCursorUp,
+  KeyPadCursorPageUp,
+  KeyPadCursorDelete,
   KeyMarkScrollLockOn = 200011,  // held-list marker: Scroll Lock is on (never typed)
   KeyMarkInsertOn = 200012,      // held-list marker: insert mode is on (never typed)
   KeyZero = 200013,              // stands for key value 0
@@ -150,13 +184,13 @@ void KeyboardReset();
 // ============================================================================================
 
 struct KeyTrap {
-  std::atomic<void (*)()> handler{nullptr};   // ON KEY(n) handler; program thread writes
-  std::atomic<uint8_t> state{0};              // 0 off, 1 on, other stopped; program thread
-  std::atomic<uint8_t> pendingCount{0};       // display thread counts, statement check takes
-  std::atomic<int32_t> trigger{0};            // key-hit value that fires it
-  std::atomic<int32_t> alternative{0};        // another KeyCode that fires it
-  std::atomic<uint8_t> scanCode{0};           // user-defined keys: scan code (0 none)
-  std::atomic<uint8_t> shiftFlags{0};         // 3 Shift, 4 Ctrl, 8 Alt, 0x20 Num, 0x40 Caps, 0x80 ext
+  std::atomic<void (*)()> handler{nullptr};  // ON KEY(n) handler; program thread writes
+  std::atomic<uint8_t> state{0};             // 0 off, 1 on, other stopped; program thread
+  std::atomic<uint8_t> pendingCount{0};      // display thread counts, statement check takes
+  std::atomic<int32_t> trigger{0};           // key-hit value that fires it
+  std::atomic<int32_t> alternative{0};       // another KeyCode that fires it
+  std::atomic<uint8_t> scanCode{0};          // user-defined keys: scan code (0 none)
+  std::atomic<uint8_t> shiftFlags{0};  // 3 Shift, 4 Ctrl, 8 Alt, 0x20 Num, 0x40 Caps, 0x80 ext
   // Function-key text typed in place of the key. Published with release by the program
   // thread; the string is never changed or freed while published (nullptr = none).
   std::atomic<BasicString*> text{nullptr};
@@ -178,10 +212,10 @@ enum : uint32_t {
   InputTypeString = 0x40000000,
   InputTypeFloat = 0x20000000,
   InputTypeUnsigned = 0x10000000,
-  InputTypeKeep = 0x01000000,       // do not clear the variable at the start
+  InputTypeKeep = 0x01000000,  // do not clear the variable at the start
   InputTypeArrayElement = 0x00800000,
-  InputTypeLineMode = 0x00000200,   // with the string bit on target 1: LINE INPUT
-  InputTypeSizeMask = 0x000001FF,   // bits: 8/16/32/64 integers; 32/64/256 floating point
+  InputTypeLineMode = 0x00000200,  // with the string bit on target 1: LINE INPUT
+  InputTypeSizeMask = 0x000001FF,  // bits: 8/16/32/64 integers; 32/64/256 floating point
 };
 
 // One INPUT target: the variable's address and its type word. Build it with the helpers:
@@ -204,9 +238,7 @@ struct InputTarget {
   static InputTarget Double(double* v) { return {v, InputTypeFloat | 64}; }
   static InputTarget Extended(long double* v) { return {v, InputTypeFloat | 256}; }
   static InputTarget String(BasicString* v) { return {v, InputTypeString}; }
-  static InputTarget LineString(BasicString* v) {
-    return {v, InputTypeString | InputTypeLineMode};
-  }
+  static InputTarget LineString(BasicString* v) { return {v, InputTypeString | InputTypeLineMode}; }
 };
 
 // INPUT / LINE INPUT: reads one edited line into the targets. newlineAfter 1 moves to the
@@ -223,9 +255,9 @@ int32_t ParseHexOctal(std::string_view text, uint64_t* value);
 
 // Result of checking one field against a numeric type.
 struct InputNumber {
-  bool accepted = false;      // false: the keystroke that made this text is taken back
-  uint64_t integerBits = 0;   // integer targets: the value's bits (low `bits` bits stored)
-  long double value = 0;      // floating targets: the value to store
+  bool accepted = false;     // false: the keystroke that made this text is taken back
+  uint64_t integerBits = 0;  // integer targets: the value's bits (low `bits` bits stored)
+  long double value = 0;     // floating targets: the value to store
 };
 // Integer of 8, 16, 32 or 64 bits, signed or unsigned.
 InputNumber CheckIntegerField(std::string_view text, int32_t bits, bool isUnsigned);
@@ -247,8 +279,8 @@ void OnMouseWheel(int wheel, int direction, int x, int y);
 void OnMouseRawMotion(int dx, int dy);
 
 // Program thread: step through the ring and read the current entry.
-int32_t NextMouseEvent();        // -1 when a new entry became current, 0 when none
-float MouseX();                  // page x (graphics), or the fractional text column
+int32_t NextMouseEvent();  // -1 when a new entry became current, 0 when none
+float MouseX();            // page x (graphics), or the fractional text column
 float MouseY();
 int32_t MouseButton(int32_t n);  // 1 left, 2 right, 3 middle: -1 down, 0 up
 int32_t MouseWheel();            // -1 up, 1 down, 0 none
@@ -262,8 +294,8 @@ struct MouseDeviceRecord {
   uint8_t buttons[3] = {0, 0, 0};  // left, middle, right: 1 down
   float axisX = 0;                 // -1 .. 1 across the frame
   float axisY = 0;
-  float wheel = 0;                 // -1 up, 1 down, 0 rest
-  uint64_t sequence = 0;           // event sequence number, shared by all devices
+  float wheel = 0;        // -1 up, 1 down, 0 rest
+  uint64_t sequence = 0;  // event sequence number, shared by all devices
 };
 // Number of records held and a copy of record i (0 = oldest). Program thread.
 int32_t MouseDeviceRecordCount();

@@ -8,7 +8,9 @@
 
 namespace {
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
 
 // Number of digits of v in the given base.
 int32_t DigitCount(uint64_t v, uint64_t base) {
@@ -30,7 +32,9 @@ int CompareDigits(const std::string& digits, const char* reference, size_t limit
   return 0;
 }
 
-InputNumber Rejected() { return InputNumber{}; }
+InputNumber Rejected() {
+  return InputNumber{};
+}
 
 InputNumber AcceptedBits(uint64_t bits) {
   InputNumber r;
@@ -170,10 +174,10 @@ InputNumber CheckFloatField(std::string_view text, int32_t bits) {
   }
   int32_t integerDigits = 0;
   int32_t fractionDigits = 0;
-  int32_t leadingZeros = 0;    // fraction zeros before the first non-zero fraction digit
+  int32_t leadingZeros = 0;  // fraction zeros before the first non-zero fraction digit
   bool nonZeroFraction = false;
   char firstFractionDigit = 0;
-  std::string significant;     // significant digits in order
+  std::string significant;  // significant digits in order
   int64_t exponent = 0;
   bool exponentNegative = false;
   bool inExponent = false;

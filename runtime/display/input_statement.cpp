@@ -20,21 +20,21 @@ constexpr int64_t kManualFrameWaitMs = 2000;  // bound on the final frame wait
 
 // Working state of one INPUT call (program thread only).
 struct InputSession {
-  const InputTarget* targets = nullptr;   // the caller's list
-  std::vector<uint32_t> typeWords;        // type words in effect (line mode rewrites word 1)
-  int32_t count = 0;                      // number of targets
-  bool lineMode = false;                  // LINE INPUT: commas and quotes are ordinary
-  std::string line;                       // the line being checked
-  std::string accepted;                   // the last accepted line
-  int32_t pendingSpaces = 0;              // spaces still to type for a Tab
-  int32_t snapshotA = 0;                  // handle: the write page before typing
-  int32_t snapshotB = 0;                  // handle: the work image for rebuilding the line
-  int32_t savedDestination = 0;           // image reference of the write page
-  int16_t savedCol = 1;                   // write page cursor at the start
+  const InputTarget* targets = nullptr;  // the caller's list
+  std::vector<uint32_t> typeWords;       // type words in effect (line mode rewrites word 1)
+  int32_t count = 0;                     // number of targets
+  bool lineMode = false;                 // LINE INPUT: commas and quotes are ordinary
+  std::string line;                      // the line being checked
+  std::string accepted;                  // the last accepted line
+  int32_t pendingSpaces = 0;             // spaces still to type for a Tab
+  int32_t snapshotA = 0;                 // handle: the write page before typing
+  int32_t snapshotB = 0;                 // handle: the work image for rebuilding the line
+  int32_t savedDestination = 0;          // image reference of the write page
+  int16_t savedCol = 1;                  // write page cursor at the start
   int16_t savedRow = 1;
   uint8_t savedLineEndHold = 0;
-  bool cursorDrawn = false;               // the graphics block cursor is on the page
-  int32_t cursorX = 0, cursorY = 0;       // where it was drawn (pixels)
+  bool cursorDrawn = false;          // the graphics block cursor is on the page
+  int32_t cursorX = 0, cursorY = 0;  // where it was drawn (pixels)
   int32_t cursorW = 0, cursorH = 0;
 };
 
@@ -74,10 +74,24 @@ bool SplitFields(const std::string& line, bool lineMode, int32_t count,
 
 void StoreIntegerBits(void* address, int32_t bits, uint64_t value) {
   switch (bits) {
-    case 8: { auto v = static_cast<uint8_t>(value); std::memcpy(address, &v, 1); break; }
-    case 16: { auto v = static_cast<uint16_t>(value); std::memcpy(address, &v, 2); break; }
-    case 32: { auto v = static_cast<uint32_t>(value); std::memcpy(address, &v, 4); break; }
-    default: std::memcpy(address, &value, 8); break;
+    case 8: {
+      auto v = static_cast<uint8_t>(value);
+      std::memcpy(address, &v, 1);
+      break;
+    }
+    case 16: {
+      auto v = static_cast<uint16_t>(value);
+      std::memcpy(address, &v, 2);
+      break;
+    }
+    case 32: {
+      auto v = static_cast<uint32_t>(value);
+      std::memcpy(address, &v, 4);
+      break;
+    }
+    default:
+      std::memcpy(address, &value, 8);
+      break;
   }
 }
 
@@ -159,8 +173,8 @@ void XorCursorCell(ScreenImage* page, int32_t x0, int32_t y0, int32_t w, int32_t
         auto* p = reinterpret_cast<uint32_t*>(page->pixels) + at;
         *p ^= page->foreColour;
       } else if (page->bytesPerPixel == 1) {
-        page->pixels[at] = static_cast<uint8_t>((page->pixels[at] ^ page->foreColour) &
-                                                page->colourMask);
+        page->pixels[at] =
+            static_cast<uint8_t>((page->pixels[at] ^ page->foreColour) & page->colourMask);
       }
     }
   }
@@ -331,7 +345,13 @@ void InputStatement(const InputTarget* targets, int32_t count, int32_t newlineAf
       case 7:
         PrintBytes(&key, 1, false);
         break;
-      case 10: case 11: case 12: case 28: case 29: case 30: case 31:
+      case 10:
+      case 11:
+      case 12:
+      case 28:
+      case 29:
+      case 30:
+      case 31:
         break;
       case 9:
         s.pendingSpaces = 8 - static_cast<int32_t>(s.accepted.size() % 8);

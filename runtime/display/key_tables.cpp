@@ -4,6 +4,7 @@
 // Rows: {base, scan, {none, Shift, Ctrl, Alt, keypad, -, -, keypad+Shift}}. A translation
 // below 256 is a character, one with bits 8-15 set an extended key (code / 256), 0 nothing.
 // Index: characters 0-255, extended keys 256 + code / 256, keypad keys 512-527.
+// clang-format off
 extern constexpr KeyTableEntry keyTable[kKeyTableSize] = {
     {       0,   0, {     0,      0,      0,      0,      0,      0,      0,      0}},  //   0 chr 0
     {       0,   0, {     0,      0,      0,      0,      0,      0,      0,      0}},  //   1 chr 1
@@ -534,4 +535,5 @@ extern constexpr KeyTableEntry keyTable[kKeyTableSize] = {
     {  100270,  78, {    43,     43, 0x9000, 0x4E00,     43,      0,      0,     43}},  // 526 keypad +
     {  100271,  28, {    13,     13,     10, 0xA600,     13,      0,      0,     13}},  // 527 keypad Enter
 };
+// clang-format on
 static_assert(sizeof(keyTable) / sizeof(keyTable[0]) == 528, "key table has 528 rows");

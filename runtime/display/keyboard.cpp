@@ -15,7 +15,7 @@ std::atomic<int32_t> keyEventFlag{0};
 
 namespace {
 
-constexpr int kHeldCapacity = 256;      // more distinct keys than a keyboard has
+constexpr int kHeldCapacity = 256;  // more distinct keys than a keyboard has
 constexpr uint32_t kHitQueueSize = 8192;
 constexpr uint32_t kHitQueueMask = kHitQueueSize - 1;
 constexpr int kScanBufferSize = 256;
@@ -88,9 +88,15 @@ void RemoveHeldKey(KeyCode code) {
   }
 }
 
-bool ShiftHeld() { return HeldContains(KeyLeftShift) || HeldContains(KeyRightShift); }
-bool CtrlHeld() { return HeldContains(KeyLeftCtrl) || HeldContains(KeyRightCtrl); }
-bool AltHeld() { return HeldContains(KeyLeftAlt) || HeldContains(KeyRightAlt); }
+bool ShiftHeld() {
+  return HeldContains(KeyLeftShift) || HeldContains(KeyRightShift);
+}
+bool CtrlHeld() {
+  return HeldContains(KeyLeftCtrl) || HeldContains(KeyRightCtrl);
+}
+bool AltHeld() {
+  return HeldContains(KeyLeftAlt) || HeldContains(KeyRightAlt);
+}
 
 // ---- BIOS memory -----------------------------------------------------------------------------
 
@@ -98,7 +104,9 @@ std::atomic_ref<uint8_t> BiosByte(uint32_t offset) {
   return std::atomic_ref<uint8_t>(conventionalMemory[offset]);
 }
 
-bool ValidCellOffset(uint8_t v) { return v >= kBiosFirstCell && v < kBiosEndCell && v % 2 == 0; }
+bool ValidCellOffset(uint8_t v) {
+  return v >= kBiosFirstCell && v < kBiosEndCell && v % 2 == 0;
+}
 
 uint8_t NextCellOffset(uint8_t v) {
   uint8_t next = static_cast<uint8_t>(v + 2);
@@ -132,8 +140,12 @@ void PushScanByte(uint8_t s) {
   }
   keyboard.scanBytes[keyboard.scanCount++] = s;
 }
-void PushMakeCode(int32_t s) { PushScanByte(static_cast<uint8_t>(s)); }
-void PushBreakCode(int32_t s) { PushScanByte(static_cast<uint8_t>(s + 128)); }
+void PushMakeCode(int32_t s) {
+  PushScanByte(static_cast<uint8_t>(s));
+}
+void PushBreakCode(int32_t s) {
+  PushScanByte(static_cast<uint8_t>(s + 128));
+}
 
 struct KeyHit {
   int32_t value;
@@ -158,8 +170,7 @@ void AppendKeyHit(int32_t value, int32_t keypad) {
   uint32_t r = keyboard.hitRead.load(std::memory_order_acquire);
   if (next == r) {
     // Full: drop the oldest entry (unless the reader just took it).
-    keyboard.hitRead.compare_exchange_strong(r, (r + 1) & kHitQueueMask,
-                                             std::memory_order_acq_rel);
+    keyboard.hitRead.compare_exchange_strong(r, (r + 1) & kHitQueueMask, std::memory_order_acq_rel);
   }
   keyboard.hitValue[w].store(value, std::memory_order_relaxed);
   keyboard.hitKeypad[w].store(keypad, std::memory_order_relaxed);
@@ -208,16 +219,24 @@ struct ModifierInfo {
 // The modifier and lock keys, or scan -1 for other keys.
 ModifierInfo ModifierOf(KeyCode c) {
   switch (c) {
-    case KeyLeftShift: return {42, 3};
-    case KeyRightShift: return {54, 3};
+    case KeyLeftShift:
+      return {42, 3};
+    case KeyRightShift:
+      return {54, 3};
     case KeyLeftAlt:
-    case KeyRightAlt: return {56, 8};
+    case KeyRightAlt:
+      return {56, 8};
     case KeyLeftCtrl:
-    case KeyRightCtrl: return {29, 4};
-    case KeyNumLock: return {69, 0x20};
-    case KeyCapsLock: return {58, 0x40};
-    case KeyScrollLock: return {70, 0};
-    default: return {-1, 0};
+    case KeyRightCtrl:
+      return {29, 4};
+    case KeyNumLock:
+      return {69, 0x20};
+    case KeyCapsLock:
+      return {58, 0x40};
+    case KeyScrollLock:
+      return {70, 0};
+    default:
+      return {-1, 0};
   }
 }
 
@@ -235,9 +254,20 @@ int32_t TrapScanOf(KeyCode c) {
 
 bool IsExtendedKey(KeyCode c) {
   switch (c) {
-    case KeyLeft: case KeyUp: case KeyRight: case KeyDown: case KeyPadSlash: case KeyPadEnter:
-    case KeyInsert: case KeyHome: case KeyPageUp: case KeyDelete: case KeyEnd: case KeyPageDown:
-    case KeyRightCtrl: case KeyRightAlt:
+    case KeyLeft:
+    case KeyUp:
+    case KeyRight:
+    case KeyDown:
+    case KeyPadSlash:
+    case KeyPadEnter:
+    case KeyInsert:
+    case KeyHome:
+    case KeyPageUp:
+    case KeyDelete:
+    case KeyEnd:
+    case KeyPageDown:
+    case KeyRightCtrl:
+    case KeyRightAlt:
       return true;
     default:
       return false;
@@ -258,7 +288,10 @@ int FindScanTrap(KeyCode code, int32_t scan) {
     if (t.handler.load(std::memory_order_relaxed) == nullptr) continue;
     int32_t flags = t.shiftFlags.load(std::memory_order_relaxed);
     bool ok = true;
-    const struct { int32_t bit; bool held; } mods[3] = {{3, shift}, {4, ctrl}, {8, alt}};
+    const struct {
+      int32_t bit;
+      bool held;
+    } mods[3] = {{3, shift}, {4, ctrl}, {8, alt}};
     for (const auto& m : mods) {
       if (klass == m.bit) continue;
       if ((flags & m.bit) != 0 ? !m.held : m.held) ok = false;
@@ -520,9 +553,14 @@ void ResetKeyboardLocked() {
   }
   // Trap triggers: F1-F10, the four arrows (with their keypad keys), F11, F12.
   for (int n = 1; n <= 10; ++n) keyTraps[n].trigger.store(KeyF1 + (n - 1) * 0x100);
-  const struct { int n; int32_t trigger; int32_t alternative; } arrows[4] = {
-      {11, KeyUp, KeyPad0 + 8}, {12, KeyLeft, KeyPad0 + 4},
-      {13, KeyRight, KeyPad0 + 6}, {14, KeyDown, KeyPad0 + 2}};
+  const struct {
+    int n;
+    int32_t trigger;
+    int32_t alternative;
+  } arrows[4] = {{11, KeyUp, KeyPad0 + 8},
+                 {12, KeyLeft, KeyPad0 + 4},
+                 {13, KeyRight, KeyPad0 + 6},
+                 {14, KeyDown, KeyPad0 + 2}};
   for (const auto& a : arrows) {
     keyTraps[a.n].trigger.store(a.trigger);
     keyTraps[a.n].alternative.store(a.alternative);
@@ -574,30 +612,51 @@ KeyCode CharacterKeyOf(unsigned char key, int modifiers) {
 KeyCode SpecialKeyOf(int key) {
   if (key >= 1 && key <= 10) return KeyF1 + (key - 1) * 0x100;
   switch (key) {
-    case 11: return KeyF11;
-    case 12: return KeyF12;
-    case 100: return KeyLeft;
-    case 101: return KeyUp;
-    case 102: return KeyRight;
-    case 103: return KeyDown;
-    case 104: return KeyPageUp;
-    case 105: return KeyPageDown;
-    case 106: return KeyHome;
-    case 107: return KeyEnd;
-    case 108: return KeyInsert;
-    case 111: return KeyDelete;  // keypad Delete with Num Lock off (X11 freeglut)
-    case 112: return KeyLeftShift;
-    case 113: return KeyRightShift;
-    case 114: return KeyLeftCtrl;
-    case 115: return KeyRightCtrl;
-    case 116: return KeyLeftAlt;
-    case 117: return KeyRightAlt;
-    default: return 0;
+    case 11:
+      return KeyF11;
+    case 12:
+      return KeyF12;
+    case 100:
+      return KeyLeft;
+    case 101:
+      return KeyUp;
+    case 102:
+      return KeyRight;
+    case 103:
+      return KeyDown;
+    case 104:
+      return KeyPageUp;
+    case 105:
+      return KeyPageDown;
+    case 106:
+      return KeyHome;
+    case 107:
+      return KeyEnd;
+    case 108:
+      return KeyInsert;
+    case 111:
+      return KeyDelete;  // keypad Delete with Num Lock off (X11 freeglut)
+    case 112:
+      return KeyLeftShift;
+    case 113:
+      return KeyRightShift;
+    case 114:
+      return KeyLeftCtrl;
+    case 115:
+      return KeyRightCtrl;
+    case 116:
+      return KeyLeftAlt;
+    case 117:
+      return KeyRightAlt;
+    default:
+      return 0;
   }
 }
 }  // namespace
 
-void OnKeyboard(unsigned char key, int modifiers) { KeyPressed(CharacterKeyOf(key, modifiers)); }
+void OnKeyboard(unsigned char key, int modifiers) {
+  KeyPressed(CharacterKeyOf(key, modifiers));
+}
 void OnKeyboardUp(unsigned char key, int modifiers) {
   KeyReleased(CharacterKeyOf(key, modifiers));
 }
@@ -623,20 +682,33 @@ bool KeyIsDown(KeyCode code) {
   if (HeldContains(code)) return true;
   KeyCode alt = 0;
   switch (code) {
-    case 13: alt = KeyPadEnter; break;
-    case 42: alt = KeyPadStar; break;
-    case 43: alt = KeyPadPlus; break;
-    case 45: alt = KeyPadMinus; break;
-    case 46: alt = KeyPadPoint; break;
-    case 47: alt = KeyPadSlash; break;
-    default: break;
+    case 13:
+      alt = KeyPadEnter;
+      break;
+    case 42:
+      alt = KeyPadStar;
+      break;
+    case 43:
+      alt = KeyPadPlus;
+      break;
+    case 45:
+      alt = KeyPadMinus;
+      break;
+    case 46:
+      alt = KeyPadPoint;
+      break;
+    case 47:
+      alt = KeyPadSlash;
+      break;
+    default:
+      break;
   }
   if (code >= 48 && code <= 57) alt = KeyPad0 + (code - 48);
   if (code >= 256 && code <= 0xFFFF && (code & 0xFF) == 0) {
     static constexpr KeyCode kByScan[13] = {
-        KeyPadCursorHome, KeyPadCursorUp,    KeyPadCursorPageUp, 0,
-        KeyPadCursorLeft, KeyPadCursorCentre, KeyPadCursorRight, 0,
-        KeyPadCursorEnd,  KeyPadCursorDown,  KeyPadCursorPageDown, KeyPadCursorInsert,
+        KeyPadCursorHome,  KeyPadCursorUp,     KeyPadCursorPageUp,   0,
+        KeyPadCursorLeft,  KeyPadCursorCentre, KeyPadCursorRight,    0,
+        KeyPadCursorEnd,   KeyPadCursorDown,   KeyPadCursorPageDown, KeyPadCursorInsert,
         KeyPadCursorDelete};
     int32_t scan = code >> 8;
     if (scan >= 71 && scan <= 83) alt = kByScan[scan - 71];

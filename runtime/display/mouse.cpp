@@ -76,7 +76,9 @@ MouseEventFields ReadEntry(uint32_t i) {
   return e;
 }
 
-MouseEventFields Newest() { return ReadEntry(mouse.writeIndex.load(std::memory_order_relaxed)); }
+MouseEventFields Newest() {
+  return ReadEntry(mouse.writeIndex.load(std::memory_order_relaxed));
+}
 
 void AppendEntry(const MouseEventFields& e) {
   uint32_t w = mouse.writeIndex.load(std::memory_order_relaxed);
@@ -100,8 +102,8 @@ void AppendDeviceRecord(Change change) {
   record.sequence = deviceEventSequence.fetch_add(1, std::memory_order_relaxed) + 1;
   if (mouse.records.size() == mouse.recordCapacity) {
     if (mouse.recordCapacity < kDeviceRecordsMax) {
-      mouse.recordCapacity = mouse.recordCapacity == 0 ? kDeviceRecordsStart
-                                                       : mouse.recordCapacity * 2;
+      mouse.recordCapacity =
+          mouse.recordCapacity == 0 ? kDeviceRecordsStart : mouse.recordCapacity * 2;
       if (mouse.recordCapacity > kDeviceRecordsMax) mouse.recordCapacity = kDeviceRecordsMax;
       mouse.records.reserve(mouse.recordCapacity);
     } else {
@@ -140,7 +142,9 @@ float AxisOf(int position, int32_t offset, int32_t frameSize) {
 }
 
 // The program's current entry.
-MouseEventFields Current() { return ReadEntry(mouse.readIndex.load(std::memory_order_acquire)); }
+MouseEventFields Current() {
+  return ReadEntry(mouse.readIndex.load(std::memory_order_acquire));
+}
 
 // Page coordinate of a window coordinate (MouseX/MouseY).
 float PageCoordinate(int16_t windowPos, int32_t offset, float scale, int32_t max, bool horizontal) {
@@ -174,12 +178,24 @@ float PageCoordinate(int16_t windowPos, int32_t offset, float scale, int32_t max
 void OnMouseButton(int button, int state, int x, int y) {
   int32_t b;
   switch (button) {
-    case 0: b = 1; break;
-    case 1: b = 2; break;
-    case 2: b = 3; break;
-    case 4: b = 4; break;
-    case 5: b = 5; break;
-    default: b = 1; break;
+    case 0:
+      b = 1;
+      break;
+    case 1:
+      b = 2;
+      break;
+    case 2:
+      b = 3;
+      break;
+    case 4:
+      b = 4;
+      break;
+    case 5:
+      b = 5;
+      break;
+    default:
+      b = 1;
+      break;
   }
   if (state == 0) {
     ButtonEvent(b, true, x, y);
@@ -232,8 +248,7 @@ int32_t NextMouseEvent() {
     uint32_t r = mouse.readIndex.load(std::memory_order_acquire);
     uint32_t w = mouse.writeIndex.load(std::memory_order_acquire);
     if (r == w) return 0;
-    if (mouse.readIndex.compare_exchange_weak(r, (r + 1) & kRingMask,
-                                              std::memory_order_acq_rel)) {
+    if (mouse.readIndex.compare_exchange_weak(r, (r + 1) & kRingMask, std::memory_order_acq_rel)) {
       return -1;
     }
   }
@@ -272,8 +287,12 @@ int32_t MouseWheel() {
   return 0;
 }
 
-int32_t MouseMoveX() { return Current().moveX; }
-int32_t MouseMoveY() { return Current().moveY; }
+int32_t MouseMoveX() {
+  return Current().moveX;
+}
+int32_t MouseMoveY() {
+  return Current().moveY;
+}
 
 void EnableMouseDeviceRecords() {
   std::lock_guard<std::mutex> guard(mouse.recordLock);

@@ -81,7 +81,8 @@ class InputTest : public ::testing::Test {
     const ScreenImage* page = writePage.image;
     std::string text;
     for (int col = 0; col < page->width; ++col) {
-      text += static_cast<char>(page->pixels[(static_cast<size_t>(row - 1) * page->width + col) * 2]);
+      text +=
+          static_cast<char>(page->pixels[(static_cast<size_t>(row - 1) * page->width + col) * 2]);
     }
     while (!text.empty() && text.back() == ' ') text.pop_back();
     return text;

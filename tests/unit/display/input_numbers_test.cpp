@@ -64,7 +64,8 @@ int64_t StoredValue(uint64_t bits, int32_t size, bool isUnsigned) {
     case 32:
       return isUnsigned ? int64_t{static_cast<uint32_t>(bits)}
                         : int64_t{static_cast<int32_t>(bits)};
-    default: return static_cast<int64_t>(bits);
+    default:
+      return static_cast<int64_t>(bits);
   }
 }
 

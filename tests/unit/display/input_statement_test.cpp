@@ -30,29 +30,29 @@ std::vector<int> Plus(std::vector<int> a, std::vector<int> b) {
 
 INSTANTIATE_TEST_SUITE_P(
     EdgeCases, InputSingleTest,
-    ::testing::Values(
-        SingleCase{"Pi", Keys("3.14159265\r"), 3.1415926f, "3.1415926"},
-        SingleCase{"OneE39", Keys("1E39\r"), 1000.0f, "1E3"},
-        SingleCase{"Max", Keys("3.4E38\r"), 3.4e38f, "3.4E38"},
-        SingleCase{"AboveMax", Keys("3.5E38\r"), 3500.0f, "3.5E3"},
-        SingleCase{"BelowMin", Keys("1.3E-45\r"), 1.3e-4f, "1.3E-4"},
-        SingleCase{"ZeroPointZero", Keys("0.0\r"), 0.0f, "0.0"},
-        SingleCase{"PointE", Keys("5.E3\r"), 5.3f, "5.3"},
-        SingleCase{"PointZeroE", Keys("5.0E3\r"), 5000.0f, "5.0E3"},
-        SingleCase{"PlusSign", Keys("+5\r"), 5.0f, "5"},
-        SingleCase{"LeadingZero", Keys("05\r"), 0.0f, "0"},
-        SingleCase{"Space", Keys("1 2\r"), 12.0f, "12"},
-        SingleCase{"CommaWithOneTarget", Keys("1,2\r"), 12.0f, "12"},
-        SingleCase{"EmptyLine", Keys("\r"), 0.0f, ""},
-        SingleCase{"TabOnNumber", Keys("\t5\r"), 5.0f, "5"},
-        SingleCase{"BackspaceOnEmpty", Keys("\b7\r"), 7.0f, "7"},
-        SingleCase{"BackspaceAfter12", Keys("12\b\r"), 1.0f, "1"},
-        SingleCase{"BackspaceThenMore", Keys("12\b\b-4.5\r"), -4.5f, "-4.5"},
-        SingleCase{"ArrowAndFunctionKeys",
-                   Plus(Plus(Keys("1"), {kLeftArrow, kF1Key}), Keys("2\r")), 12.0f, "12"},
-        SingleCase{"ControlCharactersIgnored", Keys("1\x0b\x1c\n2\r"), 12.0f, "12"},
-        SingleCase{"NegativeExponent", Keys("25E-1\r"), 2.5f, "25E-1"},
-        SingleCase{"Hex", Keys("&H1F\r"), 31.0f, "&H1F"}),
+    ::testing::Values(SingleCase{"Pi", Keys("3.14159265\r"), 3.1415926f, "3.1415926"},
+                      SingleCase{"OneE39", Keys("1E39\r"), 1000.0f, "1E3"},
+                      SingleCase{"Max", Keys("3.4E38\r"), 3.4e38f, "3.4E38"},
+                      SingleCase{"AboveMax", Keys("3.5E38\r"), 3500.0f, "3.5E3"},
+                      SingleCase{"BelowMin", Keys("1.3E-45\r"), 1.3e-4f, "1.3E-4"},
+                      SingleCase{"ZeroPointZero", Keys("0.0\r"), 0.0f, "0.0"},
+                      SingleCase{"PointE", Keys("5.E3\r"), 5.3f, "5.3"},
+                      SingleCase{"PointZeroE", Keys("5.0E3\r"), 5000.0f, "5.0E3"},
+                      SingleCase{"PlusSign", Keys("+5\r"), 5.0f, "5"},
+                      SingleCase{"LeadingZero", Keys("05\r"), 0.0f, "0"},
+                      SingleCase{"Space", Keys("1 2\r"), 12.0f, "12"},
+                      SingleCase{"CommaWithOneTarget", Keys("1,2\r"), 12.0f, "12"},
+                      SingleCase{"EmptyLine", Keys("\r"), 0.0f, ""},
+                      SingleCase{"TabOnNumber", Keys("\t5\r"), 5.0f, "5"},
+                      SingleCase{"BackspaceOnEmpty", Keys("\b7\r"), 7.0f, "7"},
+                      SingleCase{"BackspaceAfter12", Keys("12\b\r"), 1.0f, "1"},
+                      SingleCase{"BackspaceThenMore", Keys("12\b\b-4.5\r"), -4.5f, "-4.5"},
+                      SingleCase{"ArrowAndFunctionKeys",
+                                 Plus(Plus(Keys("1"), {kLeftArrow, kF1Key}), Keys("2\r")), 12.0f,
+                                 "12"},
+                      SingleCase{"ControlCharactersIgnored", Keys("1\x0b\x1c\n2\r"), 12.0f, "12"},
+                      SingleCase{"NegativeExponent", Keys("25E-1\r"), 2.5f, "25E-1"},
+                      SingleCase{"Hex", Keys("&H1F\r"), 31.0f, "&H1F"}),
     [](const ::testing::TestParamInfo<SingleCase>& p) { return p.param.name; });
 
 struct IntegerCase {
@@ -72,18 +72,19 @@ TEST_P(InputIntegerTest, TypedSequence) {
   EXPECT_EQ(Row(1), c.line);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    EdgeCases, InputIntegerTest,
-    ::testing::Values(IntegerCase{"Max", "32767\r", 32767, "32767"},
-                      IntegerCase{"AboveMax", "32768\r", 3276, "3276"},
-                      IntegerCase{"Min", "-32768\r", -32768, "-32768"},
-                      IntegerCase{"HexAllOnes", "&HFFFF\r", -1, "&HFFFF"},
-                      IntegerCase{"HexTooBig", "&H10000\r", 4096, "&H1000"},
-                      IntegerCase{"Octal", "&O17\r", 15, "&O17"},
-                      IntegerCase{"MinusAlone", "-\r", 0, "-"},
-                      IntegerCase{"Fraction", "1.5\r", 15, "15"},
-                      IntegerCase{"Empty", "\r", 0, ""}),
-    [](const ::testing::TestParamInfo<IntegerCase>& p) { return p.param.name; });
+INSTANTIATE_TEST_SUITE_P(EdgeCases, InputIntegerTest,
+                         ::testing::Values(IntegerCase{"Max", "32767\r", 32767, "32767"},
+                                           IntegerCase{"AboveMax", "32768\r", 3276, "3276"},
+                                           IntegerCase{"Min", "-32768\r", -32768, "-32768"},
+                                           IntegerCase{"HexAllOnes", "&HFFFF\r", -1, "&HFFFF"},
+                                           IntegerCase{"HexTooBig", "&H10000\r", 4096, "&H1000"},
+                                           IntegerCase{"Octal", "&O17\r", 15, "&O17"},
+                                           IntegerCase{"MinusAlone", "-\r", 0, "-"},
+                                           IntegerCase{"Fraction", "1.5\r", 15, "15"},
+                                           IntegerCase{"Empty", "\r", 0, ""}),
+                         [](const ::testing::TestParamInfo<IntegerCase>& p) {
+                           return p.param.name;
+                         });
 
 TEST_F(InputTest, EnterOnEmptyLineMovesToTheNextLine) {
   float x = 5.0f;
@@ -143,8 +144,8 @@ TEST_F(InputTest, QuotedFieldKeepsCommas) {
   BasicString* a = NewString(0, false);
   BasicString* b = NewString(0, false);
   RunInput({InputTarget::String(a), InputTarget::String(b)}, Keys("\"x,y\"z,w\"\r"));
-  EXPECT_EQ(Text(a), "x,y");   // z after the closing quote is refused
-  EXPECT_EQ(Text(b), "w\"");   // a quote inside an unquoted field is ordinary
+  EXPECT_EQ(Text(a), "x,y");  // z after the closing quote is refused
+  EXPECT_EQ(Text(b), "w\"");  // a quote inside an unquoted field is ordinary
   EXPECT_EQ(Row(1), "\"x,y\",w\"");
 }
 

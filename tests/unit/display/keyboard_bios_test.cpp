@@ -14,13 +14,13 @@ constexpr int kGlutLeftAlt = 116;
 
 struct CellCase {
   const char* name;
-  int holdSpecial;      // GLUT special key held around the key (0 none)
-  int modifiers;        // glutGetModifiers during the key
-  bool special;         // the key is a special key
-  int key;              // character byte or GLUT special number
-  uint8_t character;    // expected first cell
+  int holdSpecial;    // GLUT special key held around the key (0 none)
+  int modifiers;      // glutGetModifiers during the key
+  bool special;       // the key is a special key
+  int key;            // character byte or GLUT special number
+  uint8_t character;  // expected first cell
   uint8_t scan;
-  std::string inkey;    // expected INKEY$
+  std::string inkey;  // expected INKEY$
 };
 
 class BiosCellTest : public KeyboardTest, public ::testing::WithParamInterface<CellCase> {};

@@ -26,16 +26,16 @@ TEST_P(StatusBytesTest, AfterModifierPresses) {
 
 INSTANTIATE_TEST_SUITE_P(
     Modifiers, StatusBytesTest,
-    ::testing::Values(StatusCase{"LeftShift", {KeyLeftShift}, 0x02, 0x00, 0x10},
-                      StatusCase{"RightShift", {KeyRightShift}, 0x01, 0x00, 0x10},
-                      StatusCase{"LeftCtrl", {KeyLeftCtrl}, 0x04, 0x01, 0x10},
-                      StatusCase{"RightCtrl", {KeyRightCtrl}, 0x04, 0x00, 0x11},
-                      StatusCase{"LeftAlt", {KeyLeftAlt}, 0x08, 0x02, 0x10},
-                      StatusCase{"RightAlt", {KeyRightAlt}, 0x08, 0x00, 0x12},
-                      StatusCase{"CtrlAltShift",
-                                 {KeyLeftShift, KeyRightCtrl, KeyLeftAlt}, 0x0E, 0x02, 0x11},
-                      StatusCase{"CapsLock", {KeyCapsLock}, 0x40, 0x00, 0x10},
-                      StatusCase{"NumLock", {KeyNumLock}, 0x20, 0x00, 0x10}),
+    ::testing::Values(
+        StatusCase{"LeftShift", {KeyLeftShift}, 0x02, 0x00, 0x10},
+        StatusCase{"RightShift", {KeyRightShift}, 0x01, 0x00, 0x10},
+        StatusCase{"LeftCtrl", {KeyLeftCtrl}, 0x04, 0x01, 0x10},
+        StatusCase{"RightCtrl", {KeyRightCtrl}, 0x04, 0x00, 0x11},
+        StatusCase{"LeftAlt", {KeyLeftAlt}, 0x08, 0x02, 0x10},
+        StatusCase{"RightAlt", {KeyRightAlt}, 0x08, 0x00, 0x12},
+        StatusCase{"CtrlAltShift", {KeyLeftShift, KeyRightCtrl, KeyLeftAlt}, 0x0E, 0x02, 0x11},
+        StatusCase{"CapsLock", {KeyCapsLock}, 0x40, 0x00, 0x10},
+        StatusCase{"NumLock", {KeyNumLock}, 0x20, 0x00, 0x10}),
     [](const ::testing::TestParamInfo<StatusCase>& i) { return i.param.name; });
 
 TEST_F(KeyboardTest, GlutModifierKeysReachTheStatusBytes) {
@@ -89,7 +89,7 @@ TEST_F(KeyboardTest, LockKeyRecheckFollowsTheWindowSystem) {
 
 TEST_F(KeyboardTest, KeyHitQueueHasPressesAndReleases) {
   TypeChar('a');
-  OnSpecial(101, 0);     // Up
+  OnSpecial(101, 0);  // Up
   KeyPressed(KeyPad0 + 4);
   KeyReleased(KeyPad0 + 4);
   KeyPressed(KeyPadCursorHome);
@@ -169,7 +169,9 @@ TEST_F(KeyboardTest, ScanCodePortRepeatsAreNotDoubled) {
   EXPECT_EQ(ReadKeyboardPort(), 42);
 }
 
-TEST_F(KeyboardTest, ScanCodePortStartsWith0x81) { EXPECT_EQ(ReadKeyboardPort(), 0x81); }
+TEST_F(KeyboardTest, ScanCodePortStartsWith0x81) {
+  EXPECT_EQ(ReadKeyboardPort(), 0x81);
+}
 
 void TrapHandler() {}
 

@@ -138,10 +138,10 @@ TEST_F(MouseTest, TextPageGivesFractionalColumns) {
   TestPage page = TestPage::Text(80, 25, 16);
   displayPage.image.store(&page.image);
   const TextPositionCase cases[] = {
-      {0, 0, 0.501f, 0.501f},        // column 1, row 1
+      {0, 0, 0.501f, 0.501f},         // column 1, row 1
       {639, 399, 80.375f, 25.4375f},  // last cell
-      {4, 8, 1.0f, 1.0f},            // mid cell: 0.5 + 0.5 rounds to 1 already
-      {16, 32, 2.501f, 2.501f},      // 2.5 would round to 2 (halves to even): nudged up
+      {4, 8, 1.0f, 1.0f},             // mid cell: 0.5 + 0.5 rounds to 1 already
+      {16, 32, 2.501f, 2.501f},       // 2.5 would round to 2 (halves to even): nudged up
   };
   for (const TextPositionCase& c : cases) {
     OnMouseMotion(c.x, c.y);
