@@ -155,7 +155,9 @@ void KeyReleased(KeyCode code);
 bool KeyIsDown(KeyCode code);
 // The key-state function: -1 when KeyIsDown(code), else 0. code <= 0 raises error 5.
 int32_t KeyDownQuery(KeyCode code);
-// INKEY$: the next key of the BIOS buffer as a temporary string ("" when none).
+// INKEY$: the next key of the BIOS buffer as a temporary string: one character, or CHR$(0)
+// plus the scan code for a key without a character; "" when none (after a 1 ms sleep, so a
+// loop that polls it does not burn a core) or while an error is pending.
 BasicString* ReadInkey();
 // The key-event function: next press (positive) or release (negative) key-hit value, 0 if none.
 int32_t NextKeyHit();
@@ -168,15 +170,16 @@ void UpdateKeyboardStatusBytes();
 // Start-up and the frame thread
 // ============================================================================================
 
-// Start-up: fills the trap triggers, takes over the lock and modifier states, then empties
-// the key-hit queue and the BIOS buffer. Call after conventional memory exists.
+// Start-up: fills the trap triggers, takes over the lock-key toggles of the window system
+// (Num, Caps, Scroll Lock), then empties the key-hit queue and the BIOS buffer. Call after
+// conventional memory exists, before the window opens.
 void KeyboardStartup();
 // Frame thread, every other pass: follows the lock-key toggles of the window system.
 void RecheckLockKeys();
 // The lock-key re-check with given toggle states (RecheckLockKeys reads them from the
 // window system): adds or removes Scroll Lock's marker, presses or releases Caps and Num Lock.
 void ApplyLockKeyStates(bool numOn, bool capsOn, bool scrollOn);
-// Tests and RUN-free restarts: forget every key state (held list, queues, traps, pause).
+// Tests: forgets every key state (held list, queues, scan codes, traps, pause, BIOS buffer).
 void KeyboardReset();
 
 // ============================================================================================
