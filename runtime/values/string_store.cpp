@@ -256,7 +256,7 @@ void StringStoreStartup() {
 // Creating strings
 // ================================================================================================
 
-BasicString* NewString(uint32_t length, bool temporary) {
+BasicString* NewStringGeneral(uint32_t length, bool temporary) {
   if (length > 0x7fffffffu) StoreExhausted(512);  // a length must fit its signed 32-bit field
   if (st.heapNextFree + length + heapSpareBytes > st.heapSize) {
     CompactTextHeap(length + heapSpareBytes);
@@ -384,7 +384,7 @@ BasicString* ConcatStrings(BasicString* left, BasicString* right) {
   return joined;
 }
 
-void FreeString(BasicString* s) {
+void FreeStringGeneral(BasicString* s) {
   if (s == nullptr || s == EmptyString || s == SpaceString) return;
   // No file layer binds strings in this program; a binding record is simply dropped.
   s->fieldBinding = nullptr;

@@ -55,7 +55,9 @@ struct BasicString {
 void StringStoreStartup();
 
 // New heap string of that length (content unspecified), 32 spare bytes reserved behind it.
-BasicString* NewString(uint32_t length, bool temporary);
+// (The common case is inline, below; NewStringGeneral does everything.)
+inline BasicString* NewString(uint32_t length, bool temporary);
+BasicString* NewStringGeneral(uint32_t length, bool temporary);
 // Read-only temporary over constant text (not copied): up to the first zero byte, or `length`
 // bytes. A null text gives length 0.
 BasicString* NewLiteralString(const char* text);
@@ -72,8 +74,10 @@ BasicString* MakeTemporary(BasicString* s);
 BasicString* AssignString(BasicString* destination, BasicString* source);
 // left + right: a new temporary, or one operand itself when the other is empty.
 BasicString* ConcatStrings(BasicString* left, BasicString* right);
-// Releases the string record (and its text, when the store owns it).
-void FreeString(BasicString* s);
+// Releases the string record (and its text, when the store owns it). (The common case is
+// inline, below; FreeStringGeneral does everything.)
+inline void FreeString(BasicString* s);
+void FreeStringGeneral(BasicString* s);
 
 // The temporary list's next index; read once on routine entry.
 uint32_t TemporaryMark();
@@ -146,6 +150,65 @@ extern StringStoreState stringStore;
 inline constexpr uint32_t descriptorBlockSize = 65536;  // records per descriptor block
 inline constexpr uint32_t heapSpareBytes = 32;          // spare bytes behind new heap text
 inline constexpr uint64_t initialHeapSize = 1048576;    // first text heap size
+
+// Strings are made and released for almost every statement: the case where no store, list or
+// stack has to grow is kept inline. The record is written before the store's counters, so that
+// the compiler can keep the counters in registers from one call to the next.
+inline BasicString* NewString(uint32_t length, bool temporary) {
+  StringStoreState& st = stringStore;
+  const uint32_t free = st.freeDescriptorCount;
+  const uint32_t count = st.heapCount;
+  const uint64_t next = st.heapNextFree;
+  const uint32_t temporaryNext = st.temporaryNext;
+  if (free == 0 || count > st.heapLastIndex || next + length + heapSpareBytes > st.heapSize ||
+      length > 0x7fffffffu || (temporary && temporaryNext > st.temporaryLastIndex)) [[unlikely]] {
+    return NewStringGeneral(length, temporary);
+  }
+  BasicString* s = st.freeDescriptors[free - 1];
+  *s = BasicString{};
+  s->text = st.heapStart + next;
+  s->length = static_cast<int32_t>(length);
+  s->listIndex = count;
+  if (temporary) {
+    s->temporary = 1;
+    s->temporaryIndex = temporaryNext;
+    st.temporaryList[temporaryNext] = s;
+    st.temporaryNext = temporaryNext + 1;
+  }
+  st.heapList[count] = s;
+  st.freeDescriptorCount = free - 1;
+  st.heapNextFree = next + length + heapSpareBytes;
+  st.heapCount = count + 1;
+  return s;
+}
+
+inline void FreeString(BasicString* s) {
+  StringStoreState& st = stringStore;
+  const uint32_t free = st.freeDescriptorCount;
+  if (s == nullptr || s->temporaryIndex != 0 || s->inConventional || s->fixedLength ||
+      s->readOnly || s->fieldBinding != nullptr || free == st.freeDescriptorCapacity) {
+    FreeStringGeneral(s);
+    return;
+  }
+  BasicString** list = st.heapList;
+  uint32_t count = st.heapCount;
+  const uint32_t index = s->listIndex;
+  list[index] = nullptr;
+  if (index + 1 == count) count = index;
+  while (count != 0 && list[count - 1] == nullptr) --count;
+  // The next-free offset always follows the newest live string (32 spare bytes behind it).
+  uint64_t next = 0;
+  if (count != 0) {
+    const BasicString* last = list[count - 1];
+    const uint64_t end =
+        uint64_t(last->text - st.heapStart) + uint32_t(last->length) + heapSpareBytes;
+    next = end < st.heapSize ? end : st.heapSize;
+  }
+  st.freeDescriptors[free] = s;
+  st.heapCount = count;
+  st.heapNextFree = next;
+  st.freeDescriptorCount = free + 1;
+}
 
 // ================================================================================================
 // Number text

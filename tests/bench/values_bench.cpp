@@ -1,0 +1,121 @@
+// The string store against the C++ library in one run: a PRINT-shaped statement (literal, STR$
+// of a SINGLE, concatenation, assignment, cleanup) against std::string and snprintf (goal:
+// ratio at most 1.0), and NewString/FreeString pairs of 16 to 64 bytes against malloc/free
+// (goal: malloc/free at least 3 times slower). Ratios are counters.
+#include <benchmark/benchmark.h>
+#include <time.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "values/values.h"
+
+namespace {
+
+constexpr int64_t kStatements = 2000000;
+constexpr int64_t kPairs = 20000000;
+
+double ThreadSeconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+template <typename Loop>
+double SecondsOf(Loop loop) {
+  double start = ThreadSeconds();
+  loop();
+  return ThreadSeconds() - start;
+}
+
+// A value that changes every statement, with a typical number of digits.
+inline float ValueOf(int64_t i) { return static_cast<float>(i) * 0.37f + 1.25f; }
+
+BasicString* line = nullptr;
+
+void StoreStatements() {
+  const uint32_t mark = TemporaryMark();
+  for (int64_t i = 0; i < kStatements; ++i) {
+    AssignString(line, ConcatStrings(NewLiteralString("Effect = "), StrSingle(ValueOf(i))));
+    benchmark::DoNotOptimize(line->text[0]);
+    CleanupTemporaries(mark);
+  }
+}
+
+void LibraryStatements() {
+  std::string variable;
+  for (int64_t i = 0; i < kStatements; ++i) {
+    std::string literal = "Effect = ";
+    char number[32];
+    int n = std::snprintf(number, sizeof number, "% .7G", static_cast<double>(ValueOf(i)));
+    variable = literal + std::string(number, static_cast<size_t>(n));
+    benchmark::DoNotOptimize(variable[0]);
+  }
+}
+
+// Keeps an allocation from being optimised away without forcing all memory to be written
+// back (benchmark::DoNotOptimize's memory clobber would cost the inline store a reload).
+template <typename T>
+inline void Keep(T* p) {
+  asm volatile("" : : "r"(p));
+}
+
+// Sizes 16, 17, ..., 64, 16, ... for both loops.
+inline uint32_t NextSize(uint32_t size) { return size == 64 ? 16 : size + 1; }
+
+void StorePairs() {
+  uint32_t size = 16;
+  for (int64_t i = 0; i < kPairs; ++i) {
+    BasicString* s = NewString(size, false);
+    Keep(s);
+    FreeString(s);
+    size = NextSize(size);
+  }
+}
+
+void MallocPairs() {
+  uint32_t size = 16;
+  for (int64_t i = 0; i < kPairs; ++i) {
+    void* p = std::malloc(size);
+    Keep(p);
+    std::free(p);
+    size = NextSize(size);
+  }
+}
+
+void BM_PrintStatementVersusStdString(benchmark::State& state) {
+  StringStoreStartup();
+  line = NewString(0, false);
+  double store = 1e9;
+  double library = 1e9;
+  for (auto _ : state) {
+    library = std::min(library, SecondsOf(LibraryStatements));
+    store = std::min(store, SecondsOf(StoreStatements));
+    store = std::min(store, SecondsOf(StoreStatements));
+    library = std::min(library, SecondsOf(LibraryStatements));
+  }
+  state.counters["store_ns_per_stmt"] = store / kStatements * 1e9;
+  state.counters["std_ns_per_stmt"] = library / kStatements * 1e9;
+  state.counters["ratio"] = store / library;
+}
+BENCHMARK(BM_PrintStatementVersusStdString)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_NewFreeVersusMallocFree(benchmark::State& state) {
+  StringStoreStartup();
+  double store = 1e9;
+  double library = 1e9;
+  for (auto _ : state) {
+    library = std::min(library, SecondsOf(MallocPairs));
+    store = std::min(store, SecondsOf(StorePairs));
+    store = std::min(store, SecondsOf(StorePairs));
+    library = std::min(library, SecondsOf(MallocPairs));
+  }
+  state.counters["store_ns_per_pair"] = store / kPairs * 1e9;
+  state.counters["malloc_ns_per_pair"] = library / kPairs * 1e9;
+  state.counters["speedup"] = library / store;
+}
+BENCHMARK(BM_NewFreeVersusMallocFree)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+}  // namespace
