@@ -134,6 +134,20 @@ CursorRows CursorRowsOf(int32_t start, int32_t stop, int32_t cellHeight);
 // Frame builder internals (frames*.cpp only; declared here to keep one header per folder)
 // ============================================================================================
 
+// What a text frame's pixel block shows, kept with the block so that a recycled block can be
+// brought up to date by repainting only the cells that differ (instead of copying the newest
+// frame's whole picture first).
+struct TextBlockRecord {
+  uint8_t* cells = nullptr;   // the cells painted into the block (cols x rows x 2 bytes)
+  int32_t cellBytes = 0;      // size of cells
+  int32_t font = -1;          // font of the frame
+  uint32_t epoch = 0;         // builder epoch (palette and layout) the block was painted in
+  int32_t blink = 0;          // blink phase the block was painted in
+  int32_t cursorCol = -1;     // cell holding a painted cursor, -1 when none
+  int32_t cursorRow = -1;
+  bool valid = false;         // the block holds a text frame described by this record
+};
+
 // What the builder remembers of the previous frame. Only the builder's thread touches it.
 struct FrameBuilderState {
   uint8_t* previousCells = nullptr;      // cells the last text frame was made from
@@ -147,6 +161,8 @@ struct FrameBuilderState {
   uint8_t* previousPixels = nullptr;     // palette indices of the last graphics frame
   int64_t previousPixelsSize = 1;        // byte size of that copy
   uint32_t previousGraphicsPalette[256] = {};  // palette entries used for it
+  uint32_t textEpoch = 1;                // advances whenever text frames start afresh
+  TextBlockRecord textBlocks[kFrameRingSlots + 1];  // by slot, moving with recycled blocks
 };
 extern FrameBuilderState frameBuilder;
 
@@ -163,7 +179,8 @@ struct LivePageReads {
 
 bool RingIsFull();
 // Takes the successor of newestSlot for a width x height frame (recycling the oldest seen
-// block of the same size); ends the process with status 9090 if the slot still holds pixels.
+// block of the same size, with its text record); ends the process with status 9090 if the
+// slot still holds pixels.
 FrameSlot* TakeFrameSlot(int32_t width, int32_t height);
 // Publishes a completed frame: previousFrameValid, newestSlot (release), oldestSlot.
 void PublishFrame(FrameSlot* slot);

@@ -1,6 +1,7 @@
 // The frame ring and the frame builder: turns the displayed page into 32-bit frames.
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "core/core.h"
 #include "display/display.h"
@@ -94,8 +95,11 @@ FrameSlot* TakeFrameSlot(int32_t width, int32_t height) {
       frameRing[oldest].slotBytes == bytes) {
     slot.slotPixels = frameRing[oldest].slotPixels;
     frameRing[oldest].slotPixels = nullptr;
+    std::swap(frameBuilder.textBlocks[number], frameBuilder.textBlocks[oldest]);
+    frameBuilder.textBlocks[oldest].valid = false;
     oldestSlot.store(NextSlot(oldest), std::memory_order_release);
   } else {
+    frameBuilder.textBlocks[number].valid = false;
     slot.slotPixels = static_cast<uint32_t*>(std::malloc(bytes > 0 ? bytes : 4));
     if (slot.slotPixels == nullptr) {
       CriticalErrorExit("Out of memory", "Critical Error #7");

@@ -88,5 +88,6 @@ void ForgetPreviousFrame() {
   FrameBuilderState& b = frameBuilder;
   std::free(b.previousCells);
   std::free(b.previousPixels);
+  for (TextBlockRecord& record : b.textBlocks) std::free(record.cells);
   b = FrameBuilderState{};
 }

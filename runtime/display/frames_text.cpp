@@ -117,38 +117,67 @@ void BuildTextFrame(const ScreenImage* page, FrameSize size) {
     return;  // nothing changed: no frame
   }
 
+  if (!incremental) ++b.textEpoch;  // blocks painted before no longer match the page's look
   const int32_t newest = newestSlot.load(std::memory_order_relaxed);
   FrameSlot* slot = TakeFrameSlot(size.width, size.height);
-  if (incremental && newest != 0 && frameRing[newest].slotBytes == slot->slotBytes) {
+  const int32_t number = static_cast<int32_t>(slot - frameRing);
+  TextBlockRecord& block = b.textBlocks[number];
+  // How the block gets up to date. Catch-up: the recycled block shows an older text frame of
+  // the same look; repaint the cells that differ from what it shows. Copy: start from the
+  // newest frame and repaint what changed since it. Full: paint every cell.
+  const bool catchUp = incremental && block.valid && block.epoch == b.textEpoch &&
+                       block.font == font && block.cellBytes == cellBytes;
+  if (!catchUp && incremental && newest != 0 && frameRing[newest].slotBytes == slot->slotBytes) {
     std::memcpy(slot->slotPixels, frameRing[newest].slotPixels, slot->slotBytes);
-  } else {
+  } else if (!catchUp) {
     incremental = false;
   }
+  if (block.cellBytes != cellBytes || block.cells == nullptr) {
+    uint8_t* grown = static_cast<uint8_t*>(std::realloc(block.cells, cellBytes > 0 ? cellBytes : 1));
+    if (grown == nullptr) CriticalErrorExit("Out of memory", "Critical Error #7");
+    block.cells = grown;
+    block.cellBytes = cellBytes;
+  }
 
+  const bool paintCursor = page->cursorVisible != 0 && blink == 1;
   const uint8_t* cells = page->pixels;
   uint8_t* previous = b.previousCells;
+  uint8_t* shown = block.cells;
   for (int32_t row = 0; row < rows; ++row) {
     for (int32_t col = 0; col < cols; ++col) {
       const int32_t at = (row * cols + col) * 2;
       const uint8_t code = cells[at];
       const uint8_t attribute = cells[at + 1];
       const bool isCursor = col == cursorCol && row == cursorRow;
-      const bool wasCursor = col == b.previousCursorCol && row == b.previousCursorRow;
-      bool redraw = !incremental || code != previous[at] || attribute != previous[at + 1] ||
-                    ((attribute & 0x80) && textBlinkChanged) ||
-                    (isCursor && (cursorBlinkChanged || cursorMoved)) ||
-                    (wasCursor && cursorMoved);
-      if (!redraw) continue;
+      bool redraw;
+      if (catchUp) {
+        redraw = code != shown[at] || attribute != shown[at + 1] ||
+                 ((attribute & 0x80) && blink != block.blink) || isCursor ||
+                 (col == block.cursorCol && row == block.cursorRow);
+      } else {
+        const bool wasCursor = col == b.previousCursorCol && row == b.previousCursorRow;
+        redraw = !incremental || code != previous[at] || attribute != previous[at + 1] ||
+                 ((attribute & 0x80) && textBlinkChanged) ||
+                 (isCursor && (cursorBlinkChanged || cursorMoved)) || (wasCursor && cursorMoved);
+      }
       previous[at] = code;
       previous[at + 1] = attribute;
+      if (!redraw) continue;
       PaintTextCell(slot->slotPixels, size.width, col, row, code, attribute, b.previousPalette,
                     font, blink);
-      if (isCursor && page->cursorVisible && blink == 1) {
+      if (isCursor && paintCursor) {
         PaintCursor(slot->slotPixels, size.width, col, row, b.previousPalette[attribute & 15],
                     font, page->cursorStart, page->cursorStop);
       }
     }
   }
+  std::memcpy(shown, previous, cellBytes);
+  block.valid = true;
+  block.epoch = b.textEpoch;
+  block.font = font;
+  block.blink = blink;
+  block.cursorCol = paintCursor ? cursorCol : -1;
+  block.cursorRow = paintCursor ? cursorRow : -1;
   b.previousTextBlink = blink;
   b.previousCursorBlink = blink;
   b.previousCursorCol = cursorCol;

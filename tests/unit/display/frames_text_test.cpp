@@ -156,6 +156,54 @@ TEST_F(FramesTest, IncrementalFrameEqualsAFullRebuild) {
   EXPECT_EQ(incremental, full);
 }
 
+// Builds a fixed pseudo-random sequence of page changes, cursor moves and blink phases and
+// returns every frame's pixels. With `full` every frame is painted from scratch.
+std::vector<std::vector<uint32_t>> FramesOfSequence(bool full) {
+  ResetFrameRing();
+  ResetFrameBuilder();
+  TestPage page = TestPage::Text(40, 12, 16);
+  uint32_t seed = 12345;
+  auto next = [&seed](uint32_t n) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) % n;
+  };
+  std::vector<std::vector<uint32_t>> frames;
+  uint32_t counter = 0;
+  for (int step = 0; step < 120; ++step) {
+    for (uint32_t k = next(4); k > 0; --k) {
+      page.SetCell(next(40), next(12), static_cast<uint8_t>('A' + next(8)),
+                   static_cast<uint8_t>(next(2) ? 0x8F : 0x1E));
+    }
+    if (next(3) == 0) {
+      page.image.cursorCol = static_cast<int16_t>(1 + next(40));
+      page.image.cursorRow = static_cast<int16_t>(1 + next(12));
+    }
+    if (next(10) == 0) page.image.cursorVisible ^= 1;
+    counter += next(9);
+    frameCounter.store(counter);
+    if (full) previousFrameValid.store(0);
+    const uint32_t before = framesBuilt.load();
+    BuildFrameFrom(&page.image);
+    MarkOlderFramesSeen();
+    if (framesBuilt.load() != before || full) {
+      const FrameSlot& newest = frameRing[newestSlot.load()];
+      frames.emplace_back(newest.slotPixels, newest.slotPixels + newest.slotBytes / 4);
+    } else {
+      frames.push_back(frames.back());
+    }
+  }
+  return frames;
+}
+
+TEST_F(FramesTest, RecycledAndCopiedFramesEqualFullRebuilds) {
+  const auto incremental = FramesOfSequence(false);
+  const auto full = FramesOfSequence(true);
+  ASSERT_EQ(incremental.size(), full.size());
+  for (size_t i = 0; i < full.size(); ++i) {
+    ASSERT_EQ(incremental[i], full[i]) << "frame " << i;
+  }
+}
+
 TEST_F(FramesTest, UnchangedTextPageBuildsOnlyAtBlinkPhaseChanges) {
   TestPage page = TestPage::Text(80, 25, 16);
   for (uint32_t counter = 0; counter < 32; ++counter) {
