@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/core.h"
+#include "display/display.h"
 #include "screen/screen.h"
 #include "values/values.h"
 
@@ -177,7 +178,10 @@ void SetFont(int32_t handle, int32_t image, uint32_t passed) {
   ScreenImage* target = &imageTable[index];
   if (target->isText && !(fontFlags[handle] & FontOptionMonospace)) return RaiseError(5);
   if (target->isText && (target->flags & ScreenPage)) {
-    const bool paused = PauseFrameThread(false);
+    // The frame builder stands still while the cell size changes; without a running frame
+    // thread there is nobody to wait for (waiting would never end).
+    const bool paused = PauseFrameThread(true);
+    previousFrameValid.store(0, std::memory_order_relaxed);
     for (int32_t page = 0; page < pageTableSize; ++page)
       if (pageTable[page] > 0 && ValidImageIndex(pageTable[page])) imageTable[pageTable[page]].font = handle;
     ResumeFrameThread(paused);
