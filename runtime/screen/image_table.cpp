@@ -285,6 +285,8 @@ void ClearPixels(ScreenImage* image) {
 int32_t ImageFrame(uint8_t* memory, int32_t width, int32_t height, int32_t mode) {
   const ScreenModeInfo* info = FindScreenMode(mode);
   if (info == nullptr || width < 1 || height < 1 || width > 65535 || height > 65535) return 0;
+  // A text image's rows and columns must fit the 16-bit cursor and print-area fields.
+  if (mode == 0 && (width > INT16_MAX || height > INT16_MAX)) return 0;
   int32_t index = AllocImageSlot();
   if (index == 0) return 0;
   ScreenImage* image = &imageTable[index];
@@ -307,13 +309,14 @@ int32_t ImageNew(int32_t width, int32_t height, int32_t mode) {
   if (index == 0) return 0;
   ScreenImage* image = &imageTable[index];
   if (mode == 32) BuildBlendTables();
-  image->pixels = static_cast<uint8_t*>(std::malloc(PixelBytes(image)));
+  // Zeroed memory straight from the allocator: a big image costs nothing until drawn on.
+  image->pixels = static_cast<uint8_t*>(std::calloc(PixelBytes(image), 1));
   if (image->pixels == nullptr) {
     FreeImageMemory(index);
     return 0;
   }
   image->flags |= OwnsPixels;
-  ClearPixels(image);
+  if (image->isText != 0) ClearPixels(image);
   return index;
 }
 

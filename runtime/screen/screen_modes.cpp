@@ -337,7 +337,8 @@ void ResizeImage(int32_t index, int32_t columns, int32_t rows, uint32_t passed) 
     if ((passed & 1) != 0) width = static_cast<int64_t>(columns) * CellWidth(image->font);
     if ((passed & 2) != 0) height = static_cast<int64_t>(rows) * CellHeight(image->font);
   }
-  if (width > 65535 || height > 65535) {
+  const int64_t limit = image->isText != 0 ? INT16_MAX : 65535;
+  if (width > limit || height > limit) {
     RaiseError(5);
     return;
   }

@@ -35,6 +35,7 @@ namespace {
 void ScrollPrintArea(ScreenImage* page) {
   const int32_t top = page->printTop;
   const int32_t bottom = page->printBottom;
+  if (bottom > TextRows(page)) return;  // an image smaller than one text row
   if (page->isText != 0) {
     const size_t rowBytes = static_cast<size_t>(page->width) * 2;
     uint8_t* first = page->pixels + (top - 1) * rowBytes;

@@ -256,7 +256,9 @@ TEST_F(ModesTest, ResolveImageRef) {
   EXPECT_EQ(TakeError(), 258u);
   EXPECT_EQ(ResolveImageRef(-1, true), 0);
   EXPECT_EQ(TakeError(), 258u);
-  EXPECT_EQ(ResolveImageRef(9, true), pageTable[9]) << "page 9 is built on first reference";
+  const int32_t page9 = ResolveImageRef(9, true);
+  ASSERT_GE(pageTableSize, 10);
+  EXPECT_EQ(page9, pageTable[9]) << "page 9 is built on first reference";
   EXPECT_EQ(PageNumber(9)->width, 80);
   EXPECT_EQ(TakeError(), 0u);
 }

@@ -1,0 +1,95 @@
+// Text output speed on the 640 x 480 screen, as ratios in one run: scrolling the print area by
+// one text row against a plain memmove of the same bytes, and a screenful of 80 x 29
+// characters against a memset of the same cells.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/core.h"
+#include "screen/screen.h"
+#include "values/values.h"
+
+namespace {
+
+void FreshScreen12() {
+  errorState.pendingError.store(0);
+  FontStartup();
+  StringStoreStartup();
+  ScreenStartup();
+  ScreenStatement(12, 0, 0, 0, 0, 1);
+}
+
+// Seconds per call of fn, measured over at least 0.2 s.
+template <typename Fn>
+double SecondsPerCall(Fn fn) {
+  using Clock = std::chrono::steady_clock;
+  int64_t calls = 0;
+  const auto start = Clock::now();
+  std::chrono::duration<double> elapsed{};
+  do {
+    for (int i = 0; i < 16; ++i) fn();
+    calls += 16;
+    elapsed = Clock::now() - start;
+  } while (elapsed.count() < 0.2);
+  return elapsed.count() / static_cast<double>(calls);
+}
+
+void Report(benchmark::State& state, double seconds, double baseline) {
+  state.counters["us"] = seconds * 1e6;
+  state.counters["baseline_us"] = baseline * 1e6;
+  state.counters["ratio"] = seconds / baseline;
+}
+
+// NewLine on the last row of the 29-row print area: one block move of 28 text rows
+// (28 x 16 x 640 bytes) and the fill of one row, against the block move alone.
+void ScrollPrintArea640x480(benchmark::State& state) {
+  FreshScreen12();
+  ScreenImage* page = writePage.image;
+  for (size_t i = 0; i < 640u * 480u; ++i) page->pixels[i] = static_cast<uint8_t>(i * 7 % 16);
+  const size_t moved = static_cast<size_t>(28) * 16 * 640;
+  std::vector<uint8_t> copy(page->pixels, page->pixels + 640 * 480);
+  double scroll = 0;
+  double baseline = 0;
+  for (auto _ : state) {
+    scroll = SecondsPerCall([&] {
+      page->cursorRow = 29;
+      NewLine();
+    });
+    baseline = SecondsPerCall([&] {
+      std::memmove(copy.data(), copy.data() + 16 * 640, moved);
+      benchmark::DoNotOptimize(copy.data());
+    });
+  }
+  Report(state, scroll, baseline);
+}
+BENCHMARK(ScrollPrintArea640x480)->Iterations(1)->Unit(benchmark::kMicrosecond);
+
+// 29 rows of 80 characters printed with the 8 x 16 font, against a memset of the same
+// 29 x 16 x 640 bytes.
+void ScreenfulOfText640x480(benchmark::State& state) {
+  FreshScreen12();
+  std::string line;
+  for (int i = 0; i < 80; ++i) line += static_cast<char>('!' + i % 90);
+  std::vector<uint8_t> cells(static_cast<size_t>(29) * 16 * 640);
+  double text = 0;
+  double baseline = 0;
+  for (auto _ : state) {
+    text = SecondsPerCall([&] {
+      for (int row = 1; row <= 29; ++row) {
+        LocateStatement(row, 1, 0, 0, 0, 3);
+        PrintBytes(reinterpret_cast<const uint8_t*>(line.data()), 80, false);
+      }
+    });
+    baseline = SecondsPerCall([&] {
+      std::memset(cells.data(), 7, cells.size());
+      benchmark::DoNotOptimize(cells.data());
+    });
+  }
+  Report(state, text, baseline);
+}
+BENCHMARK(ScreenfulOfText640x480)->Iterations(1)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
