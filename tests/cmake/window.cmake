@@ -16,7 +16,8 @@ add_window_program(window_errors ${WINDOW_TEST_DIR}/window_errors.cpp)
 # window_test(NAME SCRIPT ARGS...): runs tests/window/SCRIPT under its own Xvfb.
 function(window_test name script)
   add_test(NAME ${name} COMMAND sh ${WINDOW_TEST_DIR}/${script} ${ARGN})
-  set_tests_properties(${name} PROPERTIES LABELS window TIMEOUT 240)
+  set_tests_properties(${name} PROPERTIES LABELS window TIMEOUT 240
+    ENVIRONMENT "TSAN_OPTIONS=suppressions=${WINDOW_TEST_DIR}/tsan_mesa.supp")
 endfunction()
 
 window_test(window_opens_and_survives_close open_close.sh $<TARGET_FILE:window_errors>)
