@@ -47,7 +47,10 @@ void ReportError() {
   if (n == 0) return;
   std::string text = ErrorDialogText(n, errorState.errorLine);
   std::string caption = ErrorDialogCaption(n);
-  if (IsReportCritical(n)) CriticalErrorExit(text.c_str(), caption.c_str());
+  if (IsReportCritical(n)) {
+    ShowMessageBox(text.c_str(), caption.c_str(), MessageBoxOk);
+    EndProcess(0);
+  }
   int answer =
       ShowMessageBox(text.c_str(), caption.c_str(), MessageBoxYesNo | MessageBoxSystemModal);
   if (answer == MessageBoxAnswerNo) {

@@ -43,11 +43,12 @@ int RuntimeMain(int argc, char** argv) {
   // Steps 11 and 12: palettes, mode tables, the image table and SCREEN 0.
   ScreenStartup();
   // Step 13: the program thread, the timer thread, then the frame thread.
+  // A refused thread means the system is out of resources: the program cannot run.
   timerThreadRunning.store(1, std::memory_order_release);
-  StartThread(RunProgramThread);
-  StartThread(RunTimerThread);
+  if (!StartThread(RunProgramThread)) CriticalErrorExit("Out of memory", "Critical Error");
+  if (!StartThread(RunTimerThread)) CriticalErrorExit("Out of memory", "Critical Error");
   frameThreadStarted.store(1, std::memory_order_release);
-  StartThread(RunFrameThread);
+  if (!StartThread(RunFrameThread)) CriticalErrorExit("Out of memory", "Critical Error");
   // Step 14: this program always has a window.
   windowAllowed.store(1, std::memory_order_relaxed);
   // Steps 15 to 17: the window, its callbacks and the event loop (the display thread).

@@ -1,16 +1,27 @@
 // Threads, the program's folder, the x87 precision and the end of the process.
+#include <pthread.h>
 #include <unistd.h>
 
 #include <cstdio>
-#include <thread>
 #include <vector>
 
 #include "platform/platform.h"
 
+namespace {
+
+void* ThreadEntry(void* body) {
+  reinterpret_cast<void (*)()>(body)();
+  return nullptr;
+}
+
+}  // namespace
+
 bool StartThread(void (*body)()) {
-  // std::thread reports a refused thread by exception; the runtime has none, so a failure
-  // ends in std::terminate, as an out-of-resources start-up should.
-  std::thread(body).detach();
+  pthread_t thread;
+  if (pthread_create(&thread, nullptr, ThreadEntry, reinterpret_cast<void*>(body)) != 0) {
+    return false;
+  }
+  pthread_detach(thread);
   return true;
 }
 
