@@ -39,5 +39,6 @@ spine_test(spine_divide_by_zero spine_divide divide_by_zero.drive
   --stdout "Critical Error\"" --stdout "Division by zero")
 spine_test(spine_pause_resume spine_pause pause_resume.drive --same-screens)
 spine_test(spine_close_while_paused spine_pause close_while_paused.drive)
+spine_test(spine_break_stops spine_pause break_stops.drive)
 # The idle measurement must not share the machine with another test's busy loop.
 set_tests_properties(spine_idle_cpu_at_end PROPERTIES RUN_SERIAL TRUE)
