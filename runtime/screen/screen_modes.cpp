@@ -6,6 +6,7 @@
 
 #include "core/core.h"
 #include "display/display.h"
+#include "display/input.h"
 #include "screen/screen.h"
 
 // ---- State ----------------------------------------------------------------------------------
@@ -566,6 +567,12 @@ void PaletteStatement(int32_t attribute, int32_t colour, uint32_t passed) {
 
 void ScreenReset() {
   if (ErrorPending()) return;
+  // RUN forgets the program's event traps; the keys that trigger them stay as start-up set them.
+  for (int32_t n = 1; n < kKeyTrapCount; ++n) {
+    keyTraps[n].handler.store(nullptr, std::memory_order_relaxed);
+    keyTraps[n].state.store(0, std::memory_order_relaxed);
+    keyTraps[n].pendingCount.store(0, std::memory_order_relaxed);
+  }
   ScreenStatement(0, 0, 0, 0, 0, 1 | 4 | 8);
   WidthStatement(0, 80, 25, 3);
   ScreenImage* page = writePage.image;
