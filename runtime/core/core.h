@@ -63,9 +63,10 @@ extern std::atomic<int32_t> loopPause;
 // Bit 0: paused by the Pause key (display thread sets and clears); the statement check waits
 // while it is set. Relaxed; a stale read costs one 10 ms poll.
 extern std::atomic<int32_t> pauseFlag;
-// Main thread: the window may be created (set at once at start-up).
+// Main thread: the window may be created (set at once at start-up). Relaxed; nobody waits.
 extern std::atomic<int32_t> windowAllowed;
-// Set by the window layer (display thread) right after the window exists; read by anyone.
+// Set by the window layer (display thread) right after the window exists (release); anyone
+// reads it (acquire). A stale 0 only means the window is not there yet.
 extern std::atomic<int32_t> windowCreated;
 
 // ============================================================================================

@@ -24,12 +24,14 @@ TEST(PlatformTest, MillisecondClockCountsWallTimeWhileSleeping) {
 
 TEST(PlatformTest, ExtendedPrecisionKeepsExceptionsMasked) {
 #if defined(__x86_64__)
-  uint16_t before = FpuControlWord();
-  std::thread([&] {
+  std::thread([] {
+    // Start from double precision (53-bit mantissa), as another runtime might leave it.
+    uint16_t doublePrecision = static_cast<uint16_t>((FpuControlWord() & ~0x0300) | 0x0200);
+    __asm__ volatile("fldcw %0" : : "m"(doublePrecision));
     SetExtendedPrecision();
     uint16_t word = FpuControlWord();
-    EXPECT_EQ(word & 0x0300, 0x0300);           // 64-bit mantissa
-    EXPECT_EQ(word & 0x003F, before & 0x003F);  // exception masks unchanged
+    EXPECT_EQ(word & 0x0300, 0x0300);                      // 64-bit mantissa
+    EXPECT_EQ(word & ~0x0300, doublePrecision & ~0x0300);  // masks and rounding unchanged
     volatile long double third = 1.0L / 3.0L;
     volatile long double sum = third + 1e-19L;  // below double precision, within extended
     EXPECT_NE(static_cast<long double>(sum), static_cast<long double>(third));
