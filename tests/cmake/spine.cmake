@@ -8,7 +8,9 @@ add_drive_program(spine_critical ${SPINE_DIR}/spine_critical.cpp)
 add_drive_program(spine_divide ${SPINE_DIR}/spine_divide.cpp)
 add_drive_program(spine_pause ${SPINE_DIR}/spine_pause.cpp)
 add_drive_program(spine_end_graphics ${SPINE_DIR}/spine_end_graphics.cpp)
-foreach(p spine_end spine_errors spine_critical spine_divide spine_pause spine_end_graphics)
+add_drive_program(spine_ticks ${SPINE_DIR}/spine_ticks.cpp)
+foreach(p spine_end spine_errors spine_critical spine_divide spine_pause spine_end_graphics
+    spine_ticks)
   target_include_directories(${p}_routine PRIVATE ${SPINE_DIR})
 endforeach()
 
@@ -40,5 +42,7 @@ spine_test(spine_divide_by_zero spine_divide divide_by_zero.drive
 spine_test(spine_pause_resume spine_pause pause_resume.drive --same-screens)
 spine_test(spine_close_while_paused spine_pause close_while_paused.drive)
 spine_test(spine_break_stops spine_pause break_stops.drive)
+spine_test(spine_bios_ticks spine_ticks bios_ticks.drive
+  --stdout "^ticks advance$" --stdout "^ticks follow the clock$")
 # The idle measurement must not share the machine with another test's busy loop.
 set_tests_properties(spine_idle_cpu_at_end PROPERTIES RUN_SERIAL TRUE)
