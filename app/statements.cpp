@@ -36,7 +36,8 @@ int32_t ElementOffset(ArrayDescriptor* array, float subscript, bool* inRange) {
     *inRange = false;
     return CheckSubscript(-1, int32_t(array->count));
   }
-  const int64_t offset = int64_t(SubscriptValue(subscript)) - int64_t(array->lowerBound);
+  // Nearest integer, ties to even (the default rounding mode), as every subscript is rounded.
+  const int64_t offset = int64_t(std::lrintf(subscript)) - int64_t(array->lowerBound);
   const int64_t count = int64_t(array->count);
   *inRange = offset >= 0 && offset < count;
   // CheckSubscript compares as unsigned; an offset beyond 32 bits is out of range already.
