@@ -61,32 +61,58 @@ bool TriviallyInvisible(int32_t ax, int32_t ay, int32_t bx, int32_t by, int32_t 
          (ay < top && by < top) || (ay > bottom && by > bottom);
 }
 
-// Draws a clipped line; pattern is the doubled style, already rotated for skipped pixels.
-void DrawClipped(ScreenImage* image, const ClippedLine& line, uint32_t colour, uint32_t pattern, bool styled) {
+// Rounds a stepped coordinate half away from zero. Clipped lines lie inside the page, so the
+// value is never below -0.5 and truncating value + 0.5 is the rounding.
+inline int32_t StepRound(float v) { return static_cast<int32_t>(double(v) + 0.5); }
+
+// Walks a clipped line: count pixels along the main axis, the cross coordinate in single
+// precision; store(x, y) plots a pixel. pattern is the doubled style, already rotated for the
+// skipped pixels; a pixel is plotted when bit 0 of the pattern rotated by one more is set.
+template <bool Styled, typename Store>
+void WalkLine(const ClippedLine& line, uint32_t pattern, Store store) {
   const int32_t dx = std::abs(line.x2 - line.x1), dy = std::abs(line.y2 - line.y1);
   const bool alongX = dx > dy;
-  const int32_t count = (alongX ? dx : dy) + 1;
+  const int32_t steps = alongX ? dx : dy;
   const int32_t stepMain = alongX ? (line.x2 >= line.x1 ? 1 : -1) : (line.y2 >= line.y1 ? 1 : -1);
   int32_t main = alongX ? line.x1 : line.y1;
   float cross = static_cast<float>(alongX ? line.y1 : line.x1);
   const float span = static_cast<float>(alongX ? line.y2 - line.y1 : line.x2 - line.x1);
-  const float increment = (alongX ? dx : dy) == 0 ? 0.0f : span / static_cast<float>(alongX ? dx : dy);
-  for (int32_t i = 0; i < count; ++i) {
+  const float increment = steps == 0 ? 0.0f : span / static_cast<float>(steps);
+  for (int32_t i = 0; i <= steps; ++i) {
     bool plot = true;
-    if (styled) {
+    if constexpr (Styled) {
       pattern = (pattern << 1) | (pattern >> 31);
       plot = pattern & 1;
     }
     if (plot) {
-      const int32_t c = RoundHalfAway(cross);
       if (alongX)
-        PutPixel(image, main, c, colour);
+        store(main, StepRound(cross));
       else
-        PutPixel(image, c, main, colour);
+        store(StepRound(cross), main);
     }
     main += stepMain;
     cross += increment;
   }
+}
+
+template <bool Styled>
+void DrawClippedAs(ScreenImage* image, const ClippedLine& line, uint32_t colour, uint32_t pattern) {
+  if (image->bytesPerPixel == 1) {
+    // Palette pages (the application's path): one masked byte store a pixel.
+    uint8_t* pixels = image->pixels;
+    const size_t width = image->width;
+    const uint8_t value = static_cast<uint8_t>(colour & image->colourMask);
+    WalkLine<Styled>(line, pattern, [=](int32_t x, int32_t y) { pixels[size_t(y) * width + size_t(x)] = value; });
+  } else {
+    WalkLine<Styled>(line, pattern, [=](int32_t x, int32_t y) { PutPixel(image, x, y, colour); });
+  }
+}
+
+void DrawClipped(ScreenImage* image, const ClippedLine& line, uint32_t colour, uint32_t pattern, bool styled) {
+  if (styled)
+    DrawClippedAs<true>(image, line, colour, pattern);
+  else
+    DrawClippedAs<false>(image, line, colour, pattern);
 }
 
 }  // namespace
