@@ -237,6 +237,12 @@ void SetLayerOrder(int32_t n);
 void SetWindowTitle(BasicString* text);
 void SetWindowTitleText(const char* text);
 
+// A window size with the frame's aspect after the user reshaped the window (scaling on):
+// follows the dimension the user changed (the height rule wins when neither changed).
+// Sizes are cut toward zero from the single-precision aspect in extended precision.
+FrameSize WindowSizeKeepingAspect(float frameAspect, int32_t width, int32_t height,
+                                  int32_t previousWidth, int32_t previousHeight);
+
 // Display thread side of the window words.
 // Records a reshape (both window layers call it from their reshape handling).
 void WindowReshaped(int32_t w, int32_t h);

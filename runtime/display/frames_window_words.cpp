@@ -110,4 +110,23 @@ int32_t TakeResizeEvent() {
 int32_t ResizeWidth() { return words.resizeWidth.load(std::memory_order_relaxed); }
 int32_t ResizeHeight() { return words.resizeHeight.load(std::memory_order_relaxed); }
 
+FrameSize WindowSizeKeepingAspect(float frameAspect, int32_t width, int32_t height,
+                                  int32_t previousWidth, int32_t previousHeight) {
+  const long double aspect = frameAspect;
+  const int32_t widthChange = width > previousWidth ? width - previousWidth : previousWidth - width;
+  const int32_t heightChange =
+      height > previousHeight ? height - previousHeight : previousHeight - height;
+  FrameSize size;
+  if (heightChange == 0 || (widthChange != 0 && heightChange < widthChange)) {
+    size.width = width;
+    size.height = static_cast<int32_t>(width / aspect);
+  } else {
+    size.height = height;
+    size.width = static_cast<int32_t>(aspect * height);
+  }
+  if (size.width < 1) size.width = 1;
+  if (size.height < 1) size.height = 1;
+  return size;
+}
+
 void SetLayerOrder(int32_t n) { layerOrder.store(n, std::memory_order_relaxed); }

@@ -188,19 +188,10 @@ bool FollowFrameSize(const FrameSlot& frame) {
   }
   // Scaling is on and the user gave the window another shape: keep the frame's aspect,
   // following the dimension the user changed.
-  const int32_t pw = previousWindowWidth.load(std::memory_order_relaxed);
-  const int32_t ph = previousWindowHeight.load(std::memory_order_relaxed);
-  const long double aspect = glut.frameAspect;
-  int32_t nw, nh;
-  if (ph == wh || (pw != ww && std::abs(wh - ph) < std::abs(ww - pw))) {
-    nw = ww;
-    nh = static_cast<int32_t>(ww / aspect);
-  } else {
-    nh = wh;
-    nw = static_cast<int32_t>(aspect * wh);
-  }
-  if (nw < 1) nw = 1;
-  if (nh < 1) nh = 1;
+  const FrameSize size = WindowSizeKeepingAspect(
+      glut.frameAspect, ww, wh, previousWindowWidth.load(std::memory_order_relaxed),
+      previousWindowHeight.load(std::memory_order_relaxed));
+  const int32_t nw = size.width, nh = size.height;
   glut.requestedAspect = static_cast<float>(nw) / nh;
   reshapePending.store(1, std::memory_order_relaxed);
   glutReshapeWindow(nw, nh);
