@@ -42,45 +42,45 @@ enum ImageFlag : uint32_t {
 // foreground bits 0-3, background bits 4-6, blink bit 7); graphics pages hold one palette
 // index or one 0xAARRGGBB value per pixel, row by row.
 struct ScreenImage {
-  void* lockRef;           // memory-lock handle of memory-block access (unused here)
-  uint64_t lockId;         // released when the slot is freed and non-zero
-  uint8_t valid;           // slot in use
-  uint8_t isText;          // 1 for a text page (mode 0)
-  uint8_t isConsole;       // console image; never set in this system
-  uint16_t width;          // pixels; columns for a text page
-  uint16_t height;         // pixels; rows for a text page
-  uint8_t bytesPerPixel;   // 1 palette index, 2 text cell, 4 32-bit colour
-  uint8_t bitsPerPixel;    // 1, 2, 4, 8, 16 (text) or 32
-  uint32_t colourMask;     // (1 << bitsPerPixel) - 1; all ones for 32 bits
-  uint16_t mode;           // 0, 1, 2, 7..13, 256 (8-bit free image), 32 (32-bit image)
-  uint32_t foreColour;     // COLOR foreground
-  uint32_t backColour;     // COLOR background
-  uint32_t drawColour;     // colour last used by a graphics statement
-  int32_t font;            // font handle: 8, 9, 14, 15, 16, 17 built in
-  int16_t printTop;        // first row of the print area, 1-based
-  int16_t printBottom;     // last row of the print area, 1-based
-  int16_t cursorCol;       // text cursor column, 1-based
-  int16_t cursorRow;       // text cursor row, 1-based
-  uint8_t cursorVisible;   // LOCATE visible argument (text pages default 0)
-  uint8_t cursorStart;     // LOCATE start scan line (default 4)
-  uint8_t cursorStop;      // LOCATE stop scan line (default 4)
-  uint8_t* pixels;         // cell or pixel memory
-  uint32_t flags;          // ImageFlag bits
-  uint32_t* palette;       // 256 entries 0xAARRGGBB; null for 32-bit images
-  int32_t clearColour;     // palette index transparent when copied; -1 none
-  uint8_t noBlend;         // 32-bit images: store colours without alpha blending
-  uint8_t lineEndHold;     // 1 PRINT parked on the last column; 2 LOCATE kept it parked
-  uint8_t glyphFill;       // 1 foreground only, 2 background only, 3 both
+  void* lockRef;          // memory-lock handle of memory-block access (unused here)
+  uint64_t lockId;        // released when the slot is freed and non-zero
+  uint8_t valid;          // slot in use
+  uint8_t isText;         // 1 for a text page (mode 0)
+  uint8_t isConsole;      // console image; never set in this system
+  uint16_t width;         // pixels; columns for a text page
+  uint16_t height;        // pixels; rows for a text page
+  uint8_t bytesPerPixel;  // 1 palette index, 2 text cell, 4 32-bit colour
+  uint8_t bitsPerPixel;   // 1, 2, 4, 8, 16 (text) or 32
+  uint32_t colourMask;    // (1 << bitsPerPixel) - 1; all ones for 32 bits
+  uint16_t mode;          // 0, 1, 2, 7..13, 256 (8-bit free image), 32 (32-bit image)
+  uint32_t foreColour;    // COLOR foreground
+  uint32_t backColour;    // COLOR background
+  uint32_t drawColour;    // colour last used by a graphics statement
+  int32_t font;           // font handle: 8, 9, 14, 15, 16, 17 built in
+  int16_t printTop;       // first row of the print area, 1-based
+  int16_t printBottom;    // last row of the print area, 1-based
+  int16_t cursorCol;      // text cursor column, 1-based
+  int16_t cursorRow;      // text cursor row, 1-based
+  uint8_t cursorVisible;  // LOCATE visible argument (text pages default 0)
+  uint8_t cursorStart;    // LOCATE start scan line (default 4)
+  uint8_t cursorStop;     // LOCATE stop scan line (default 4)
+  uint8_t* pixels;        // cell or pixel memory
+  uint32_t flags;         // ImageFlag bits
+  uint32_t* palette;      // 256 entries 0xAARRGGBB; null for 32-bit images
+  int32_t clearColour;    // palette index transparent when copied; -1 none
+  uint8_t noBlend;        // 32-bit images: store colours without alpha blending
+  uint8_t lineEndHold;    // 1 PRINT parked on the last column; 2 LOCATE kept it parked
+  uint8_t glyphFill;      // 1 foreground only, 2 background only, 3 both
   // Graphics state block: copied as one unit when the active page changes
   // (CopyGraphicsState); viewX1 starts it and drawScale ends the record.
-  int32_t viewX1, viewY1, viewX2, viewY2;  // clip rectangle in pixels, inclusive
-  int32_t viewOriginX, viewOriginY;        // added to graphics coordinates (VIEW)
-  float penX, penY;                        // graphics cursor (last point referenced)
-  uint8_t coordMapping;                    // 0 pixels, 1 VIEW origin, 2 WINDOW scaling
-  float scaleX, scaleY, scaleAddX, scaleAddY;          // WINDOW: pixel = scale*c + add
-  float windowX1, windowY1, windowX2, windowY2;        // WINDOW corners
-  double turnAngle;                                    // DRAW turn angle (degrees)
-  double drawScale;                                    // DRAW scale
+  int32_t viewX1, viewY1, viewX2, viewY2;        // clip rectangle in pixels, inclusive
+  int32_t viewOriginX, viewOriginY;              // added to graphics coordinates (VIEW)
+  float penX, penY;                              // graphics cursor (last point referenced)
+  uint8_t coordMapping;                          // 0 pixels, 1 VIEW origin, 2 WINDOW scaling
+  float scaleX, scaleY, scaleAddX, scaleAddY;    // WINDOW: pixel = scale*c + add
+  float windowX1, windowY1, windowX2, windowY2;  // WINDOW corners
+  double turnAngle;                              // DRAW turn angle (degrees)
+  double drawScale;                              // DRAW scale
 };
 
 // Copies the graphics state block (viewX1 .. drawScale) from src to dst.
@@ -90,12 +90,12 @@ void CopyGraphicsState(ScreenImage* dst, const ScreenImage* src);
 
 constexpr int32_t ImageTableGrowth = 4096;  // initial room and growth step, slots and stack
 
-extern ScreenImage* imageTable;      // slots by index; moves when it grows
-extern int32_t imageTableCapacity;   // slots allocated
-extern int32_t imageTableUsed;       // next never-used index
-extern int32_t* imageFreeStack;      // freed indices, reused last-in first-out
-extern int32_t imageFreeCount;       // entries on the free stack
-extern int32_t imageFreeCapacity;    // room of the free stack
+extern ScreenImage* imageTable;     // slots by index; moves when it grows
+extern int32_t imageTableCapacity;  // slots allocated
+extern int32_t imageTableUsed;      // next never-used index
+extern int32_t* imageFreeStack;     // freed indices, reused last-in first-out
+extern int32_t imageFreeCount;      // entries on the free stack
+extern int32_t imageFreeCapacity;   // room of the free stack
 
 // Takes a slot (a freed one first), sets `valid`, returns its index. Growing the table
 // fails with critical error 502, growing the free stack with 503.
@@ -141,18 +141,18 @@ struct DisplayRole {
   std::atomic<ScreenImage*> image{nullptr};
 };
 
-extern PageRole writePage;      // destination of all output
-extern PageRole readPage;       // source of reading statements (POINT, SCREEN function)
-extern DisplayRole displayPage; // shown in the window
+extern PageRole writePage;       // destination of all output
+extern PageRole readPage;        // source of reading statements (POINT, SCREEN function)
+extern DisplayRole displayPage;  // shown in the window
 
 // Sets a role to the image at index (re-derives the pointer).
 void SetWritePage(int32_t index);
 void SetReadPage(int32_t index);
 void SetDisplayPage(int32_t index);
 
-extern int32_t* pageTable;          // image index by page number; 0 = page not built
-extern int32_t pageTableSize;       // entries in pageTable (at least 1)
-extern int32_t activePageNumber;    // page last made active by SCREEN (0 after a mode change)
+extern int32_t* pageTable;        // image index by page number; 0 = page not built
+extern int32_t pageTableSize;     // entries in pageTable (at least 1)
+extern int32_t activePageNumber;  // page last made active by SCREEN (0 after a mode change)
 
 // Highest page number a program may use (the page table is indexed by page number).
 constexpr int32_t MaxPageNumber = 65535;
@@ -162,14 +162,14 @@ int32_t EnsurePage(int32_t n);
 
 // ---- Other screen state ----------------------------------------------------------------------
 
-extern int32_t pendingTextCols;   // set by WIDTH before it runs SCREEN 0; -1 none
-extern int32_t pendingTextRows;   // likewise
-extern int32_t pendingTextFont;   // likewise
-extern uint8_t page0IsImage;      // page 0 is a free image given to SCREEN
-extern uint8_t tallTextAllowed;   // LOCATE may grow 80 x 25 to 80 x 50 (start-up screen only)
-extern uint8_t textMemory[65536]; // the first text pages (80 x 25 pages 4096 bytes apart)
-extern uint8_t vgaMemory[64000];  // the SCREEN 13 page
-extern int32_t printerLineWidth;  // WIDTH LPRINT value (80 until set)
+extern int32_t pendingTextCols;    // set by WIDTH before it runs SCREEN 0; -1 none
+extern int32_t pendingTextRows;    // likewise
+extern int32_t pendingTextFont;    // likewise
+extern uint8_t page0IsImage;       // page 0 is a free image given to SCREEN
+extern uint8_t tallTextAllowed;    // LOCATE may grow 80 x 25 to 80 x 50 (start-up screen only)
+extern uint8_t textMemory[65536];  // the first text pages (80 x 25 pages 4096 bytes apart)
+extern uint8_t vgaMemory[64000];   // the SCREEN 13 page
+extern int32_t printerLineWidth;   // WIDTH LPRINT value (80 until set)
 
 // Handshake with the frame builder while pages are replaced. Writers: the program thread
 // stores 1 (only from 0) and later 0; the frame thread stores 2 to acknowledge 1.
@@ -268,7 +268,7 @@ void PrintSingle(float value);      // a number: its STR$ text and one space, as
 void PrintDouble(double value);
 void PrintInteger(int16_t value);
 void PrintLong(int32_t value);
-void PrintEnd();                    // PrintString("", newline)
+void PrintEnd();  // PrintString("", newline)
 
 // CLS method, colour. passed: 1 method, 2 colour.
 void ClsStatement(int32_t method, uint32_t colour, uint32_t passed);

@@ -14,11 +14,11 @@
 int32_t pendingTextCols = -1;  // WIDTH's request for the next SCREEN 0; -1 none
 int32_t pendingTextRows = -1;
 int32_t pendingTextFont = -1;
-uint8_t page0IsImage = 0;      // page 0 is a free image given to SCREEN
-uint8_t tallTextAllowed = 0;   // set by start-up after its SCREEN 0
-uint8_t textMemory[65536];     // text pages of the usual sizes
-uint8_t vgaMemory[64000];      // the SCREEN 13 page
-int32_t printerLineWidth = 80; // WIDTH LPRINT
+uint8_t page0IsImage = 0;       // page 0 is a free image given to SCREEN
+uint8_t tallTextAllowed = 0;    // set by start-up after its SCREEN 0
+uint8_t textMemory[65536];      // text pages of the usual sizes
+uint8_t vgaMemory[64000];       // the SCREEN 13 page
+int32_t printerLineWidth = 80;  // WIDTH LPRINT
 
 namespace {
 
@@ -197,8 +197,8 @@ int32_t BuildGraphicsScreen(int32_t mode, int32_t oldCols, int32_t oldRows) {
 
 // ---- SCREEN ---------------------------------------------------------------------------------
 
-void ScreenStatement(int32_t mode, int32_t /*colourSwitch*/, int32_t activePage,
-                     int32_t visualPage, int32_t /*refresh*/, uint32_t passed) {
+void ScreenStatement(int32_t mode, int32_t /*colourSwitch*/, int32_t activePage, int32_t visualPage,
+                     int32_t /*refresh*/, uint32_t passed) {
   if (ErrorPending()) return;
   const bool modePassed = (passed & 1) != 0;
   const bool activePassed = (passed & 4) != 0;
@@ -344,8 +344,8 @@ void ResizeImage(int32_t index, int32_t columns, int32_t rows, uint32_t passed) 
     return;
   }
   if (width == image->width && height == image->height) return;
-  auto* pixels = static_cast<uint8_t*>(
-      std::calloc(static_cast<size_t>(width * height), image->bytesPerPixel));
+  auto* pixels =
+      static_cast<uint8_t*>(std::calloc(static_cast<size_t>(width * height), image->bytesPerPixel));
   if (pixels == nullptr) {
     RaiseError(7);
     return;
@@ -498,8 +498,7 @@ void PcopyStatement(int32_t source, int32_t destination) {
     RaiseError(5);
     return;
   }
-  std::memcpy(d->pixels, s->pixels,
-              static_cast<size_t>(s->width) * s->height * s->bytesPerPixel);
+  std::memcpy(d->pixels, s->pixels, static_cast<size_t>(s->width) * s->height * s->bytesPerPixel);
 }
 
 // ---- PALETTE --------------------------------------------------------------------------------

@@ -7,7 +7,9 @@
 namespace {
 
 // A 6-bit DAC level (0..63) as an 8-bit channel: floor(v * 255 / 63 + 0.5).
-constexpr uint32_t DacLevel(uint32_t v) { return (v * 255 * 2 + 63) / 126; }
+constexpr uint32_t DacLevel(uint32_t v) {
+  return (v * 255 * 2 + 63) / 126;
+}
 
 constexpr uint32_t Opaque(uint32_t r6, uint32_t g6, uint32_t b6) {
   return 0xFF000000u | DacLevel(r6) << 16 | DacLevel(g6) << 8 | DacLevel(b6);
@@ -38,7 +40,7 @@ constexpr std::array<Dac, 16> kSixteenColours = {{
 }};
 
 // Entries 16-31: the grey ramp.
-constexpr std::array<uint8_t, 16> kGreyRamp = {0, 5, 8, 11, 14, 17, 20, 24,
+constexpr std::array<uint8_t, 16> kGreyRamp = {0,  5,  8,  11, 14, 17, 20, 24,
                                                28, 32, 36, 40, 45, 50, 56, 63};
 
 // Entries 32-247: nine blocks of 24 hues, each from five levels (A, B, C, D, E).

@@ -26,7 +26,8 @@ void KeepTextStateInGrid(ScreenImage* page) {
   page->printBottom = static_cast<int16_t>(std::clamp<int32_t>(page->printBottom, 1, rows));
   page->printTop = static_cast<int16_t>(std::clamp<int32_t>(page->printTop, 1, page->printBottom));
   page->cursorRow = static_cast<int16_t>(std::clamp<int32_t>(page->cursorRow, 1, rows));
-  page->cursorCol = static_cast<int16_t>(std::clamp<int32_t>(page->cursorCol, 1, std::max(1, cols)));
+  page->cursorCol =
+      static_cast<int16_t>(std::clamp<int32_t>(page->cursorCol, 1, std::max(1, cols)));
 }
 
 namespace {
@@ -40,9 +41,9 @@ void ScrollPrintArea(ScreenImage* page) {
     const size_t rowBytes = static_cast<size_t>(page->width) * 2;
     uint8_t* first = page->pixels + (top - 1) * rowBytes;
     std::memmove(first, first + rowBytes, (bottom - top) * rowBytes);
-    uint8_t attribute = static_cast<uint8_t>(((page->backColour * 16) & 0x70) |
-                                             (page->foreColour & 15) |
-                                             (page->foreColour >= 16 ? 0x80 : 0));
+    uint8_t attribute =
+        static_cast<uint8_t>(((page->backColour * 16) & 0x70) | (page->foreColour & 15) |
+                             (page->foreColour >= 16 ? 0x80 : 0));
     uint8_t* last = page->pixels + (bottom - 1) * rowBytes;
     for (size_t c = 0; c < rowBytes; c += 2) {
       last[c] = 32;
@@ -82,8 +83,7 @@ bool PrintOrdinary(ScreenImage* page, int32_t code, bool lastByte, bool newline)
 }
 
 // Interprets a control character; false when it is to be printed as a glyph.
-bool ControlCharacter(ScreenImage* page, uint8_t code, bool lastByte, bool newline,
-                      bool* wrapped) {
+bool ControlCharacter(ScreenImage* page, uint8_t code, bool lastByte, bool newline, bool* wrapped) {
   const int32_t cols = TextColumns(page);
   switch (code) {
     case 28:  // cursor right
@@ -155,8 +155,8 @@ void PutChar(int32_t code) {
   }
   if (page->isText != 0) {
     uint8_t* cell =
-        page->pixels + ((page->cursorRow - 1) * static_cast<size_t>(page->width) +
-                        (page->cursorCol - 1)) * 2;
+        page->pixels +
+        ((page->cursorRow - 1) * static_cast<size_t>(page->width) + (page->cursorCol - 1)) * 2;
     cell[0] = static_cast<uint8_t>(code);
     cell[1] = TextAttribute(page->foreColour, page->backColour);
     return;
@@ -233,7 +233,9 @@ void PrintFitLength(int32_t length) {
   if (used + static_cast<int64_t>(length) * 8 > page->width) NewLine();
 }
 
-void PrintFit(BasicString* text) { PrintFitLength(text == nullptr ? 0 : text->length); }
+void PrintFit(BasicString* text) {
+  PrintFitLength(text == nullptr ? 0 : text->length);
+}
 
 void PrintComma() {
   if (ErrorPending()) return;
@@ -282,8 +284,18 @@ void PrintNumberText(BasicString* text) {
 
 }  // namespace
 
-void PrintSingle(float value) { PrintNumberText(StrSingle(value)); }
-void PrintDouble(double value) { PrintNumberText(StrDouble(value)); }
-void PrintInteger(int16_t value) { PrintNumberText(StrInteger(value)); }
-void PrintLong(int32_t value) { PrintNumberText(StrLong(value)); }
-void PrintEnd() { PrintBytes(nullptr, 0, true); }
+void PrintSingle(float value) {
+  PrintNumberText(StrSingle(value));
+}
+void PrintDouble(double value) {
+  PrintNumberText(StrDouble(value));
+}
+void PrintInteger(int16_t value) {
+  PrintNumberText(StrInteger(value));
+}
+void PrintLong(int32_t value) {
+  PrintNumberText(StrLong(value));
+}
+void PrintEnd() {
+  PrintBytes(nullptr, 0, true);
+}

@@ -131,8 +131,8 @@ void LocateStatement(int32_t row, int32_t column, int32_t visible, int32_t start
     }
     if (row != rows && row > page->printBottom) {
       // The start-up screen grows to 80 x 50 for a row below 25, keeping its text.
-      const bool tallText = tallTextAllowed != 0 && page->isText != 0 &&
-                            (page->flags & ScreenPage) != 0;
+      const bool tallText =
+          tallTextAllowed != 0 && page->isText != 0 && (page->flags & ScreenPage) != 0;
       tallTextAllowed = 0;
       if (!tallText || row > 50 || (columnPassed && (column < 1 || column > cols))) {
         RaiseError(5);
@@ -204,16 +204,37 @@ void ColorStatement(uint32_t foreground, uint32_t background, uint32_t /*border*
   uint32_t foreMax = 15;
   uint32_t backMax = 15;
   switch (page->mode) {
-    case 0: foreMax = 31; break;
-    case 1: backMax = UINT32_MAX; break;
-    case 2: foreMax = 1; break;
-    case 9: backMax = 63; break;
-    case 10: foreMax = 3; backMax = 8; break;
-    case 11: foreMax = 1; backMax = 1; break;
+    case 0:
+      foreMax = 31;
+      break;
+    case 1:
+      backMax = UINT32_MAX;
+      break;
+    case 2:
+      foreMax = 1;
+      break;
+    case 9:
+      backMax = 63;
+      break;
+    case 10:
+      foreMax = 3;
+      backMax = 8;
+      break;
+    case 11:
+      foreMax = 1;
+      backMax = 1;
+      break;
     case 13:
-    case 256: foreMax = 255; backMax = 255; break;
-    case 32: foreMax = UINT32_MAX; backMax = UINT32_MAX; break;
-    default: break;  // 7, 8, 12
+    case 256:
+      foreMax = 255;
+      backMax = 255;
+      break;
+    case 32:
+      foreMax = UINT32_MAX;
+      backMax = UINT32_MAX;
+      break;
+    default:
+      break;  // 7, 8, 12
   }
   if ((forePassed && foreground > foreMax) || (backPassed && background > backMax)) {
     RaiseError(5);
@@ -293,18 +314,30 @@ namespace {
 // The glyph shown for a control code inside a function-key text.
 uint8_t KeyLineGlyph(uint8_t code) {
   switch (code) {
-    case 7: return 14;
-    case 8: return 254;
-    case 9: return 26;
-    case 10: return 60;
-    case 11: return 127;
-    case 12: return 22;
-    case 13: return 27;
-    case 28: return 16;
-    case 29: return 17;
-    case 30: return 24;
-    case 31: return 25;
-    default: return code;
+    case 7:
+      return 14;
+    case 8:
+      return 254;
+    case 9:
+      return 26;
+    case 10:
+      return 60;
+    case 11:
+      return 127;
+    case 12:
+      return 22;
+    case 13:
+      return 27;
+    case 28:
+      return 16;
+    case 29:
+      return 17;
+    case 30:
+      return 24;
+    case 31:
+      return 25;
+    default:
+      return code;
   }
 }
 
@@ -340,8 +373,8 @@ void DrawKeyLine() {
     for (int32_t col = 1; col <= cols; ++col) PutCharAt(page, col, rows, 32);
   } else {
     const int32_t cellHeight = CellHeight(page->font);
-    const uint32_t fill = page->bytesPerPixel == 4 ? (page->backColour | 0xFF000000u)
-                                                   : page->backColour;
+    const uint32_t fill =
+        page->bytesPerPixel == 4 ? (page->backColour | 0xFF000000u) : page->backColour;
     FillPixelRows(page, (rows - 1) * cellHeight, rows * cellHeight - 1, fill);
   }
 

@@ -20,9 +20,12 @@ class Walk {
   // Mostly small values around the interesting range, sometimes extremes.
   int32_t Value(int32_t low, int32_t high) {
     switch (Below(8)) {
-      case 0: return Pick({INT32_MIN, -1, 0, 1, 255, 256, 65535, INT32_MAX});
-      case 1: return static_cast<int32_t>(random_());
-      default: return low + static_cast<int32_t>(Below(static_cast<uint32_t>(high - low + 1)));
+      case 0:
+        return Pick({INT32_MIN, -1, 0, 1, 255, 256, 65535, INT32_MAX});
+      case 1:
+        return static_cast<int32_t>(random_());
+      default:
+        return low + static_cast<int32_t>(Below(static_cast<uint32_t>(high - low + 1)));
     }
   }
   uint32_t Passed(uint32_t bits) { return Below(1u << bits); }
@@ -60,8 +63,8 @@ class Walk {
           text += static_cast<char>(c);
         }
         if (Below(2) == 0) PrintFitLength(static_cast<int32_t>(text.size()));
-        PrintBytes(reinterpret_cast<const uint8_t*>(text.data()),
-                   static_cast<int32_t>(text.size()), Below(2) == 0);
+        PrintBytes(reinterpret_cast<const uint8_t*>(text.data()), static_cast<int32_t>(text.size()),
+                   Below(2) == 0);
         break;
       }
       case 7:
@@ -72,8 +75,8 @@ class Walk {
         break;
       case 9:
       case 10:
-        LocateStatement(Value(-1, 62), Value(-1, 130), Value(-1, 2), Value(-1, 33),
-                        Value(-1, 33), Passed(5));
+        LocateStatement(Value(-1, 62), Value(-1, 130), Value(-1, 2), Value(-1, 33), Value(-1, 33),
+                        Passed(5));
         break;
       case 11:
         ColorStatement(static_cast<uint32_t>(Value(-1, 40)), static_cast<uint32_t>(Value(-1, 70)),

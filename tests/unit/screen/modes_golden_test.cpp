@@ -137,8 +137,8 @@ class GoldenTest : public ScreenTest {
     if (!same) {
       WritePng(name, actual);  // beside the test program, for review
       ADD_FAILURE() << name << " differs from " << golden << (read ? "" : " (unreadable)")
-                    << "; first different pixel " << firstDiff % std::max(1, actual.width)
-                    << "," << firstDiff / std::max(1, actual.width)
+                    << "; first different pixel " << firstDiff % std::max(1, actual.width) << ","
+                    << firstDiff / std::max(1, actual.width)
                     << "; the actual frame is written to the test's working directory";
     }
   }
@@ -199,10 +199,10 @@ TEST_F(GoldenTest, Screen13WithPaletteChanges) {
     LineStatement(static_cast<float>(x), static_cast<float>(y), static_cast<float>(x + 18),
                   static_cast<float>(y + 10), static_cast<uint32_t>(i), 2, 0, 9);
   }
-  PaletteStatement(1, 63, 3);             // red
-  PaletteStatement(2, 63 << 8 | 32, 3);   // green with a little red
-  PaletteStatement(40, 0x3F3F00, 3);      // cyan
-  PaletteStatement(255, 0x3F3F3F, 3);     // white
+  PaletteStatement(1, 63, 3);            // red
+  PaletteStatement(2, 63 << 8 | 32, 3);  // green with a little red
+  PaletteStatement(40, 0x3F3F00, 3);     // cyan
+  PaletteStatement(255, 0x3F3F3F, 3);    // white
   ColorStatement(255, 0, 0, 1);
   Locate(25, 1);
   Print("SCREEN 13", false);

@@ -38,12 +38,18 @@ TEST(PaletteTables, SixBitComponentConversion) {
     bool ok;
     uint32_t rgb;
   } rows[] = {
-      {0, true, 0xFF000000u},         {1, true, 0xFF040000u},
-      {21, true, 0xFF550000u},        {42, true, 0xFFAA0000u},
-      {63, true, 0xFFFF0000u},        {63 << 8, true, 0xFF00FF00u},
-      {63 << 16, true, 0xFF0000FFu},  {0x3F3F3F, true, 0xFFFFFFFFu},
-      {0x01152A, true, 0xFFAA5504u},  {64, false, 0},
-      {0x400000, false, 0},           {-1, false, 0},
+      {0, true, 0xFF000000u},
+      {1, true, 0xFF040000u},
+      {21, true, 0xFF550000u},
+      {42, true, 0xFFAA0000u},
+      {63, true, 0xFFFF0000u},
+      {63 << 8, true, 0xFF00FF00u},
+      {63 << 16, true, 0xFF0000FFu},
+      {0x3F3F3F, true, 0xFFFFFFFFu},
+      {0x01152A, true, 0xFFAA5504u},
+      {64, false, 0},
+      {0x400000, false, 0},
+      {-1, false, 0},
       {0x4000, false, 0},
   };
   for (const Row& r : rows) {
@@ -67,8 +73,8 @@ struct PaletteRow {
   int mode;
   int32_t attribute, colour;
   uint32_t error;
-  int entry;        // palette entry that changes
-  uint32_t value;   // its new value
+  int entry;       // palette entry that changes
+  uint32_t value;  // its new value
 };
 
 TEST_F(PaletteTest, PaletteInEveryMode) {
@@ -101,8 +107,8 @@ TEST_F(PaletteTest, PaletteInEveryMode) {
     Screen(r.mode);
     const std::vector<uint8_t> before = Snapshot();
     PaletteStatement(r.attribute, r.colour, 3);
-    SCOPED_TRACE(testing::Message() << "mode " << r.mode << " PALETTE " << r.attribute << ", "
-                                    << r.colour);
+    SCOPED_TRACE(testing::Message()
+                 << "mode " << r.mode << " PALETTE " << r.attribute << ", " << r.colour);
     EXPECT_EQ(TakeError(), r.error);
     if (r.error != 0) {
       EXPECT_EQ(Snapshot(), before);

@@ -80,7 +80,7 @@ TEST_F(PrintTest, CommaZones) {
     int startCol;
     int wantCol, wantRow, wantHold;
   } rows[] = {
-      {1, 15, 1, 0}, {2, 15, 1, 0},  {14, 15, 1, 0}, {15, 29, 1, 0}, {43, 57, 1, 0},
+      {1, 15, 1, 0},  {2, 15, 1, 0},  {14, 15, 1, 0}, {15, 29, 1, 0}, {43, 57, 1, 0},
       {56, 57, 1, 0}, {57, 80, 1, 0}, {70, 80, 1, 0}, {79, 80, 1, 0}, {80, 80, 1, 1},
   };
   for (const auto& r : rows) {
@@ -111,9 +111,7 @@ TEST_F(PrintTest, FittingRule) {
 }
 
 TEST_F(PrintTest, Tabs) {
-  const struct {
-    int from, to;
-  } rows[] = {{1, 9}, {8, 9}, {9, 17}, {16, 17}, {17, 25}, {73, 80}};
+  const struct { int from, to; } rows[] = {{1, 9}, {8, 9}, {9, 17}, {16, 17}, {17, 25}, {73, 80}};
   for (const auto& r : rows) {
     Locate(1, r.from);
     Raw("\t", false);

@@ -20,10 +20,10 @@ TEST_F(TextStatementsTest, ClsMethodsOnTextPages) {
     uint32_t passed;
     bool row1, row5, row24, row25;  // which rows are cleared
   } rows[] = {
-      {0, 0, false, true, true, true},   // no method: print area and bottom row
-      {0, 1, true, true, true, true},    // 0: whole page
+      {0, 0, false, true, true, true},     // no method: print area and bottom row
+      {0, 1, true, true, true, true},      // 0: whole page
       {1, 1, false, false, false, false},  // 1: graphics only
-      {2, 1, false, true, true, false},  // 2: print area only
+      {2, 1, false, true, true, false},    // 2: print area only
   };
   for (const auto& r : rows) {
     ScreenStartup();
@@ -124,9 +124,9 @@ TEST_F(TextStatementsTest, LocateErrors) {
     int32_t row, col, visible, start, stop;
     uint32_t passed;
   } cases[] = {
-      {0, 1, 0, 0, 0, 3},   {1, 0, 0, 0, 0, 3},   {1, 81, 0, 0, 0, 3}, {0, 81, 0, 0, 0, 2},
-      {0, 0, 2, 0, 0, 4},   {0, 0, -1, 0, 0, 4},  {0, 0, 0, 32, 0, 8}, {0, 0, 0, 0, 32, 16},
-      {0, 0, 0, -1, 0, 8},  {-3, 1, 0, 0, 0, 1},
+      {0, 1, 0, 0, 0, 3},  {1, 0, 0, 0, 0, 3},  {1, 81, 0, 0, 0, 3}, {0, 81, 0, 0, 0, 2},
+      {0, 0, 2, 0, 0, 4},  {0, 0, -1, 0, 0, 4}, {0, 0, 0, 32, 0, 8}, {0, 0, 0, 0, 32, 16},
+      {0, 0, 0, -1, 0, 8}, {-3, 1, 0, 0, 0, 1},
   };
   Width(80, 25);  // no tall text
   Locate(4, 4);
@@ -210,11 +210,11 @@ TEST_F(TextStatementsTest, ColorByMode) {
     uint32_t passed;
     uint32_t error;
   } rows[] = {
-      {0, 31, 15, 3, 0},  {0, 32, 0, 1, 5},   {0, 0, 16, 2, 5},   {0, 1, 1, 4, 5},
-      {1, 15, 1000, 3, 0}, {1, 16, 0, 1, 5},  {2, 1, 15, 3, 0},   {2, 2, 0, 1, 5},
-      {7, 15, 15, 3, 0},  {8, 0, 16, 2, 5},   {9, 15, 63, 3, 0},  {9, 0, 64, 2, 5},
-      {10, 3, 8, 3, 0},   {10, 4, 0, 1, 5},   {10, 0, 9, 2, 5},   {11, 1, 1, 3, 0},
-      {11, 2, 0, 1, 5},   {11, 0, 2, 2, 5},   {12, 6, 3, 3, 0},   {12, 16, 0, 1, 5},
+      {0, 31, 15, 3, 0},          {0, 32, 0, 1, 5}, {0, 0, 16, 2, 5},     {0, 1, 1, 4, 5},
+      {1, 15, 1000, 3, 0},        {1, 16, 0, 1, 5}, {2, 1, 15, 3, 0},     {2, 2, 0, 1, 5},
+      {7, 15, 15, 3, 0},          {8, 0, 16, 2, 5}, {9, 15, 63, 3, 0},    {9, 0, 64, 2, 5},
+      {10, 3, 8, 3, 0},           {10, 4, 0, 1, 5}, {10, 0, 9, 2, 5},     {11, 1, 1, 3, 0},
+      {11, 2, 0, 1, 5},           {11, 0, 2, 2, 5}, {12, 6, 3, 3, 0},     {12, 16, 0, 1, 5},
       {12, 0xFFFFFFFFu, 0, 1, 5}, {12, 1, 1, 7, 5}, {13, 255, 255, 3, 0}, {13, 256, 0, 1, 5},
   };
   for (const auto& r : rows) {
@@ -278,9 +278,7 @@ TEST_F(TextStatementsTest, ViewPrint) {
   EXPECT_EQ(Page()->cursorRow, 25);
   EXPECT_EQ(RowText(24), "x");
   EXPECT_EQ(RowText(25), "");
-  const struct {
-    int top, bottom;
-  } bad[] = {{0, 5}, {6, 5}, {1, 26}, {26, 26}, {-1, 3}};
+  const struct { int top, bottom; } bad[] = {{0, 5}, {6, 5}, {1, 26}, {26, 26}, {-1, 3}};
   for (const auto& b : bad) {
     const std::vector<uint8_t> before = Snapshot();
     ViewPrintStatement(b.top, b.bottom, 3);

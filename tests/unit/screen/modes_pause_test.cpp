@@ -1,0 +1,74 @@
+// The frame builder on its own thread while the program thread rebuilds screens, resizes
+// them and grows the image table: every replacement waits for the builder to stand still
+// (run under the address and thread sanitizers).
+#include <atomic>
+#include <thread>
+
+#include "display/display.h"
+#include "modes_fixture.h"
+#include "platform/platform.h"
+
+namespace {
+
+class FramePauseTest : public ScreenTest {
+ protected:
+  void SetUp() override {
+    ScreenTest::SetUp();
+    ResetFrameRing();
+    ResetFrameBuilder();
+    autoDisplay.store(1);
+    frameThreadStarted.store(1);
+    builder_ = std::thread([this] {
+      while (stop_.load(std::memory_order_acquire) == 0) {
+        BuildFrame();
+        MarkOlderFramesSeen();
+        frames_.fetch_add(1, std::memory_order_relaxed);
+        Sleep(1);
+      }
+    });
+  }
+  void TearDown() override {
+    stop_.store(1, std::memory_order_release);
+    builder_.join();
+    frameThreadStarted.store(0);
+    ResetFrameRing();
+    ResetFrameBuilder();
+    displayPause.store(0);
+    ScreenTest::TearDown();
+  }
+
+  std::thread builder_;
+  std::atomic<int> stop_{0};
+  std::atomic<int> frames_{0};
+};
+
+TEST_F(FramePauseTest, ScreenChangesWaitForTheBuilder) {
+  const int modes[] = {12, 0, 13, 9, 0, 1, 11, 0};
+  for (int round = 0; round < 3; ++round) {
+    for (int mode : modes) {
+      Screen(mode);
+      ASSERT_EQ(TakeError(), 0u);
+      EXPECT_EQ(displayPause.load(), 0) << "released after the change";
+      Print("mode " + std::to_string(mode));
+    }
+    Width(40, 25);
+    Width(80, 50);
+    LocateStatement(45, 1, 0, 0, 0, 1);
+    ScreenStatement(0, 0, 1, 2, 0, 4 | 8);
+    ScreenReset();
+    ASSERT_EQ(TakeError(), 0u);
+  }
+  EXPECT_GT(frames_.load(), 0);
+}
+
+TEST_F(FramePauseTest, TableGrowthWaitsForTheBuilder) {
+  Screen(12);
+  for (int i = 0; i < 2 * ImageTableGrowth + 5; ++i) {
+    ASSERT_NE(ImageNew(1, 1, 13), 0);
+    if (i % 512 == 0) Print("growing");
+  }
+  EXPECT_EQ(displayPage.image.load(), &imageTable[displayPage.index.load()]);
+  EXPECT_EQ(displayPause.load(), 0);
+}
+
+}  // namespace
