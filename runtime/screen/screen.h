@@ -5,9 +5,11 @@
 // indices) and the free images a program creates by handle (handle = -index). Output goes
 // to writePage, reading statements read readPage, and the frame thread (display.h) turns
 // displayPage into frames. screen_modes.cpp builds and switches screens (SCREEN, WIDTH,
-// PCOPY, PALETTE), image_table.cpp owns the table and the image building blocks,
-// text_output.cpp puts text on the write page (PRINT, LOCATE, COLOR, CLS, VIEW PRINT);
-// graphics.h draws pixels, lines and shapes, fonts.h draws glyphs, images.h handles images.
+// PCOPY, PALETTE, RUN's reset, start-up), image_table.cpp owns the table, the page roles and
+// the image building blocks, screen_tables.cpp holds the palettes and the mode table,
+// text_output.cpp puts PRINT's text on the write page and text_statements.cpp has CLS,
+// LOCATE, COLOR, VIEW PRINT and the function-key line. graphics.h draws pixels, lines and
+// shapes and handles free images; fonts.h draws glyphs.
 //
 // Invariants:
 // - Table slots 0 and 1 are never valid; a handle is the negative of an index >= 2.
