@@ -1,0 +1,26 @@
+// Window-test routine: reads the mouse until a relative movement arrives, then shows it in
+// the window title ("moved DX DY") and waits at END.
+#include <cstdio>
+
+#include "core/core.h"
+#include "display/display.h"
+#include "display/input.h"
+#include "platform/platform.h"
+#include "values/values.h"
+
+void ProgramMainRoutine() {
+  const uint32_t mark = TemporaryMark();
+  for (int i = 0; i < 3000; ++i) {
+    while (NextMouseEvent() != 0) {
+      const int32_t dx = MouseMoveX(), dy = MouseMoveY();
+      if (dx != 0 || dy != 0) {
+        char title[64];
+        std::snprintf(title, sizeof title, "moved %d %d", dx, dy);
+        SetWindowTitle(NewLiteralString(title)); STMT(30, mark);
+        EndStatement();
+      }
+    }
+    Sleep(10); STMT(20, mark);
+  }
+  EndStatement();
+}
