@@ -16,10 +16,14 @@ ScreenImage* ImageOf(int32_t ref, bool passed) {
   return &imageTable[index];
 }
 
-int32_t Clamp255(int32_t v) { return v < 0 ? 0 : v > 255 ? 255 : v; }
+int32_t Clamp255(int32_t v) {
+  return v < 0 ? 0 : v > 255 ? 255 : v;
+}
 
 // Highest palette index a colour value may name: colourMask, but never past the 256 entries.
-uint32_t PaletteLimit(const ScreenImage* image) { return image->colourMask < 255 ? image->colourMask : 255; }
+uint32_t PaletteLimit(const ScreenImage* image) {
+  return image->colourMask < 255 ? image->colourMask : 255;
+}
 
 }  // namespace
 
@@ -79,11 +83,13 @@ uint32_t ColourRGB(int32_t red, int32_t green, int32_t blue, int32_t ref, uint32
   red = Clamp255(red);
   green = Clamp255(green);
   blue = Clamp255(blue);
-  if (image->bytesPerPixel == 4) return 0xFF000000u | (uint32_t(red) << 16) | (uint32_t(green) << 8) | uint32_t(blue);
+  if (image->bytesPerPixel == 4)
+    return 0xFF000000u | (uint32_t(red) << 16) | (uint32_t(green) << 8) | uint32_t(blue);
   return static_cast<uint32_t>(NearestPaletteIndex(red, green, blue, image));
 }
 
-uint32_t ColourRGBA(int32_t red, int32_t green, int32_t blue, int32_t alpha, int32_t ref, uint32_t passed) {
+uint32_t ColourRGBA(int32_t red, int32_t green, int32_t blue, int32_t alpha, int32_t ref,
+                    uint32_t passed) {
   if (ErrorPending()) return 0;
   const ScreenImage* image = ImageOf(ref, passed & 1);
   if (!image) return 0;
@@ -92,7 +98,8 @@ uint32_t ColourRGBA(int32_t red, int32_t green, int32_t blue, int32_t alpha, int
   blue = Clamp255(blue);
   alpha = Clamp255(alpha);
   if (image->bytesPerPixel == 4)
-    return (uint32_t(alpha) << 24) | (uint32_t(red) << 16) | (uint32_t(green) << 8) | uint32_t(blue);
+    return (uint32_t(alpha) << 24) | (uint32_t(red) << 16) | (uint32_t(green) << 8) |
+           uint32_t(blue);
   if (alpha == 0 && image->clearColour != -1) return static_cast<uint32_t>(image->clearColour);
   return static_cast<uint32_t>(NearestPaletteIndex(red, green, blue, image));
 }
@@ -111,7 +118,15 @@ static int32_t Component(uint32_t colour, int32_t ref, uint32_t passed, int shif
   return static_cast<int32_t>((image->palette[colour] >> shift) & 255);
 }
 
-int32_t ColourAlpha(uint32_t colour, int32_t ref, uint32_t passed) { return Component(colour, ref, passed, 24); }
-int32_t ColourRed(uint32_t colour, int32_t ref, uint32_t passed) { return Component(colour, ref, passed, 16); }
-int32_t ColourGreen(uint32_t colour, int32_t ref, uint32_t passed) { return Component(colour, ref, passed, 8); }
-int32_t ColourBlue(uint32_t colour, int32_t ref, uint32_t passed) { return Component(colour, ref, passed, 0); }
+int32_t ColourAlpha(uint32_t colour, int32_t ref, uint32_t passed) {
+  return Component(colour, ref, passed, 24);
+}
+int32_t ColourRed(uint32_t colour, int32_t ref, uint32_t passed) {
+  return Component(colour, ref, passed, 16);
+}
+int32_t ColourGreen(uint32_t colour, int32_t ref, uint32_t passed) {
+  return Component(colour, ref, passed, 8);
+}
+int32_t ColourBlue(uint32_t colour, int32_t ref, uint32_t passed) {
+  return Component(colour, ref, passed, 0);
+}

@@ -21,8 +21,10 @@ void DrawGlyphAt(ScreenImage* image, int32_t x, int32_t y, uint8_t code, bool cl
   const int32_t repeat = GlyphPixelWidth(image->font);
   const uint32_t fore = image->foreColour, back = image->backColour;
   const uint8_t fill = image->glyphFill;
-  const int32_t left = clipped ? image->viewX1 : 0, right = clipped ? image->viewX2 : image->width - 1;
-  const int32_t top = clipped ? image->viewY1 : 0, bottom = clipped ? image->viewY2 : image->height - 1;
+  const int32_t left = clipped ? image->viewX1 : 0,
+                right = clipped ? image->viewX2 : image->width - 1;
+  const int32_t top = clipped ? image->viewY1 : 0,
+                bottom = clipped ? image->viewY2 : image->height - 1;
   for (int32_t r = 0; r < rows; ++r) {
     const int64_t py = static_cast<int64_t>(y) + r;
     if (py < top || py > bottom) continue;
@@ -37,7 +39,8 @@ void DrawGlyphAt(ScreenImage* image, int32_t x, int32_t y, uint8_t code, bool cl
 }
 
 // Character (or colour) of one cell of a graphics image; false when its font cannot be read.
-bool MatchCell(const ScreenImage* image, int32_t column, int32_t row, int32_t* code, uint32_t* colour) {
+bool MatchCell(const ScreenImage* image, int32_t column, int32_t row, int32_t* code,
+               uint32_t* colour) {
   const int32_t font = image->font;
   if (font != 8 && font != 14 && font != 16) return false;
   const int32_t rows = fontHeight[font];
@@ -134,7 +137,8 @@ int32_t ReadCharAt(int32_t row, int32_t column, int32_t wantColour) {
       RaiseError(5);
       return 0;
     }
-    const uint8_t* cell = image->pixels + (static_cast<size_t>(row - 1) * image->width + (column - 1)) * 2;
+    const uint8_t* cell =
+        image->pixels + (static_cast<size_t>(row - 1) * image->width + (column - 1)) * 2;
     return wantColour ? cell[1] : cell[0];
   }
   const int32_t font = image->font;
@@ -142,7 +146,8 @@ int32_t ReadCharAt(int32_t row, int32_t column, int32_t wantColour) {
     RaiseError(5);
     return 0;
   }
-  if (row < 1 || row > image->height / fontHeight[font] || column < 1 || column > image->width / 8) {
+  if (row < 1 || row > image->height / fontHeight[font] || column < 1 ||
+      column > image->width / 8) {
     RaiseError(5);
     return 0;
   }
@@ -161,7 +166,8 @@ int32_t ReadCharAt(const ScreenImage* image, int32_t column, int32_t row) {
     return image->pixels[(static_cast<size_t>(row - 1) * image->width + (column - 1)) * 2];
   }
   const int32_t font = image->font;
-  if ((font != 8 && font != 14 && font != 16) || row > image->height / fontHeight[font] || column > image->width / 8)
+  if ((font != 8 && font != 14 && font != 16) || row > image->height / fontHeight[font] ||
+      column > image->width / 8)
     return 32;
   int32_t code;
   uint32_t colour;
@@ -183,7 +189,8 @@ void SetFont(int32_t handle, int32_t image, uint32_t passed) {
     const bool paused = PauseFrameThread(true);
     previousFrameValid.store(0, std::memory_order_relaxed);
     for (int32_t page = 0; page < pageTableSize; ++page)
-      if (pageTable[page] > 0 && ValidImageIndex(pageTable[page])) imageTable[pageTable[page]].font = handle;
+      if (pageTable[page] > 0 && ValidImageIndex(pageTable[page]))
+        imageTable[pageTable[page]].font = handle;
     ResumeFrameThread(paused);
     return;
   }
@@ -209,13 +216,18 @@ static int32_t FontMetric(int32_t handle, uint32_t passed, const int32_t* table)
   return table[handle];
 }
 
-int32_t FontWidth(int32_t handle, uint32_t passed) { return FontMetric(handle, passed, fontWidth); }
+int32_t FontWidth(int32_t handle, uint32_t passed) {
+  return FontMetric(handle, passed, fontWidth);
+}
 
-int32_t FontHeight(int32_t handle, uint32_t passed) { return FontMetric(handle, passed, fontHeight); }
+int32_t FontHeight(int32_t handle, uint32_t passed) {
+  return FontMetric(handle, passed, fontHeight);
+}
 
 // Option list: comma-separated words, each at most once; returns the option bits or -1.
 static int32_t ParseFontOptions(const BasicString* options) {
-  static const char* const kNames[] = {"BOLD", "ITALIC", "UNDERLINE", "DONTBLEND", "MONOSPACE", "UNICODE"};
+  static const char* const kNames[] = {"BOLD",      "ITALIC",    "UNDERLINE",
+                                       "DONTBLEND", "MONOSPACE", "UNICODE"};
   int32_t bits = 0;
   std::string item;
   for (int32_t i = 0; i <= options->length; ++i) {
@@ -225,7 +237,8 @@ static int32_t ParseFontOptions(const BasicString* options) {
     }
     const size_t first = item.find_first_not_of(' ');
     const size_t last = item.find_last_not_of(' ');
-    const std::string word = first == std::string::npos ? std::string() : item.substr(first, last - first + 1);
+    const std::string word =
+        first == std::string::npos ? std::string() : item.substr(first, last - first + 1);
     int32_t bit = 0;
     for (int32_t k = 0; k < 6; ++k)
       if (word == kNames[k]) bit = 1 << k;
@@ -248,7 +261,8 @@ int32_t LoadFont(BasicString* fileName, int32_t size, BasicString* options, uint
     return 0;
   }
   if (!fileName || fileName->length <= 0) return -1;
-  const std::string path(reinterpret_cast<const char*>(fileName->text), static_cast<size_t>(fileName->length));
+  const std::string path(reinterpret_cast<const char*>(fileName->text),
+                         static_cast<size_t>(fileName->length));
   FILE* file = std::fopen(path.c_str(), "rb");
   if (!file) return -1;
   std::string data;

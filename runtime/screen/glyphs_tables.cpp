@@ -75,4 +75,6 @@ const uint8_t* GlyphPixels(int32_t handle, uint8_t code) {
   }
 }
 
-int32_t GlyphPixelWidth(int32_t handle) { return (handle == 9 || handle == 15 || handle == 17) ? 2 : 1; }
+int32_t GlyphPixelWidth(int32_t handle) {
+  return (handle == 9 || handle == 15 || handle == 17) ? 2 : 1;
+}

@@ -1,4 +1,4 @@
-// Pixel stores with masking and alpha blending, rectangle fills, coordinate mapping, VIEW and WINDOW.
+// Pixel stores (masking, alpha blending), fills, coordinate mapping, VIEW and WINDOW.
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -122,7 +122,8 @@ uint32_t GetPixel(const ScreenImage* image, int32_t x, int32_t y) {
   return 0;
 }
 
-void FillRectOn(ScreenImage* image, int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t colour) {
+void FillRectOn(ScreenImage* image, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
+                uint32_t colour) {
   const size_t w = static_cast<size_t>(image->width);
   const size_t count = static_cast<size_t>(x2 - x1 + 1);
   if (image->bytesPerPixel == 1) {
@@ -147,10 +148,12 @@ void FillRectOn(ScreenImage* image, int32_t x1, int32_t y1, int32_t x2, int32_t 
 }
 
 // Clamps a possibly unordered pixel box to the clip rectangle; false when nothing is left.
-static bool ClampBox(const ScreenImage* image, int64_t x1, int64_t y1, int64_t x2, int64_t y2, int32_t* out) {
+static bool ClampBox(const ScreenImage* image, int64_t x1, int64_t y1, int64_t x2, int64_t y2,
+                     int32_t* out) {
   if (x1 > x2) std::swap(x1, x2);
   if (y1 > y2) std::swap(y1, y2);
-  if (x2 < image->viewX1 || x1 > image->viewX2 || y2 < image->viewY1 || y1 > image->viewY2) return false;
+  if (x2 < image->viewX1 || x1 > image->viewX2 || y2 < image->viewY1 || y1 > image->viewY2)
+    return false;
   out[0] = static_cast<int32_t>(std::max<int64_t>(x1, image->viewX1));
   out[1] = static_cast<int32_t>(std::max<int64_t>(y1, image->viewY1));
   out[2] = static_cast<int32_t>(std::min<int64_t>(x2, image->viewX2));
@@ -201,9 +204,13 @@ ScreenImage* GraphicsWritePage() {
 
 // ---- Pixel level on the write page ------------------------------------------------------
 
-void SetPixel(int32_t x, int32_t y, uint32_t colour) { PutPixel(writePage.image, x, y, colour); }
+void SetPixel(int32_t x, int32_t y, uint32_t colour) {
+  PutPixel(writePage.image, x, y, colour);
+}
 
-void SetPixelClipped(int32_t x, int32_t y, uint32_t colour) { PutPixelClipped(writePage.image, x, y, colour); }
+void SetPixelClipped(int32_t x, int32_t y, uint32_t colour) {
+  PutPixelClipped(writePage.image, x, y, colour);
+}
 
 void FillRect(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t colour) {
   FillRectOn(writePage.image, x1, y1, x2, y2, colour);
@@ -213,7 +220,9 @@ void FillBox(double x1, double y1, double x2, double y2, uint32_t colour) {
   FillBoxOn(writePage.image, x1, y1, x2, y2, colour);
 }
 
-PixelPoint MapPoint(double x, double y) { return MapPointOn(writePage.image, x, y); }
+PixelPoint MapPoint(double x, double y) {
+  return MapPointOn(writePage.image, x, y);
+}
 
 // ---- VIEW ----------------------------------------------------------------------------------
 
@@ -225,7 +234,8 @@ void ViewStatement(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t fill
   const bool coords = passed & 1;
   if (coords) {
     const int32_t w = image->width, h = image->height;
-    if (x1 < 0 || x1 >= w || x2 < 0 || x2 >= w || y1 < 0 || y1 >= h || y2 < 0 || y2 >= h) return RaiseError(5);
+    if (x1 < 0 || x1 >= w || x2 < 0 || x2 >= w || y1 < 0 || y1 >= h || y2 < 0 || y2 >= h)
+      return RaiseError(5);
   } else if (passed & (2 | 4 | 8)) {
     return RaiseError(5);
   }
@@ -250,15 +260,18 @@ void ViewStatement(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t fill
   if (image->isText) return;  // a text page only records the rectangle
   if (image->coordMapping == 2) {
     // The window is mapped onto the new view, relative to the view origin as WINDOW does it.
-    image->scaleX = static_cast<float>(double(image->viewX2 - image->viewX1) / (double(image->windowX2) - image->windowX1));
-    image->scaleY = static_cast<float>(double(image->viewY2 - image->viewY1) / (double(image->windowY2) - image->windowY1));
+    image->scaleX = static_cast<float>(double(image->viewX2 - image->viewX1) /
+                                       (double(image->windowX2) - image->windowX1));
+    image->scaleY = static_cast<float>(double(image->viewY2 - image->viewY1) /
+                                       (double(image->windowY2) - image->windowY1));
     image->scaleAddX = static_cast<float>(-double(image->windowX1) * image->scaleX);
     image->scaleAddY = static_cast<float>(-double(image->windowY1) * image->scaleY);
     if (image->windowY1 > image->windowY2)
-      image->scaleAddY =
-          static_cast<float>(-double(image->windowY2) * image->scaleY + (image->viewY2 - image->viewY1));
+      image->scaleAddY = static_cast<float>(-double(image->windowY2) * image->scaleY +
+                                            (image->viewY2 - image->viewY1));
   }
-  if (passed & 4) FillBoxOn(image, image->windowX1, image->windowY1, image->windowX2, image->windowY2, fill);
+  if (passed & 4)
+    FillBoxOn(image, image->windowX1, image->windowY1, image->windowX2, image->windowY2, fill);
   if (passed & 8) {
     const int32_t left = image->viewX1 - 1, right = image->viewX2 + 1;
     const int32_t top = image->viewY1 - 1, bottom = image->viewY2 + 1;
@@ -293,11 +306,14 @@ void WindowStatement(float x1, float y1, float x2, float y2, uint32_t passed) {
     if (x1 > x2) std::swap(x1, x2);
     if (y1 > y2) std::swap(y1, y2);
     if (!screen) std::swap(y1, y2);  // y grows upwards
-    const float scaleX = static_cast<float>(double(image->viewX2 - image->viewX1) / (double(x2) - x1));
-    const float scaleY = static_cast<float>(double(image->viewY2 - image->viewY1) / (double(y2) - y1));
+    const float scaleX =
+        static_cast<float>(double(image->viewX2 - image->viewX1) / (double(x2) - x1));
+    const float scaleY =
+        static_cast<float>(double(image->viewY2 - image->viewY1) / (double(y2) - y1));
     const float addX = static_cast<float>(-double(x1) * scaleX);
-    const float addY = screen ? static_cast<float>(-double(y1) * scaleY)
-                              : static_cast<float>(double(image->viewY2 - image->viewY1) - double(y2) * scaleY);
+    const float addY =
+        screen ? static_cast<float>(-double(y1) * scaleY)
+               : static_cast<float>(double(image->viewY2 - image->viewY1) - double(y2) * scaleY);
     const bool identity = x1 == 0 && y1 == 0 && x2 == image->width - 1 && y2 == image->height - 1 &&
                           scaleX == 1 && scaleY == 1 && addX == 0 && addY == 0;
     if (!identity) {

@@ -53,9 +53,11 @@ void PutPixel(ScreenImage* image, int32_t x, int32_t y, uint32_t colour);
 void PutPixelClipped(ScreenImage* image, int32_t x, int32_t y, uint32_t colour);
 // The stored value: palette index ANDed with colourMask, or the 32-bit colour.
 uint32_t GetPixel(const ScreenImage* image, int32_t x, int32_t y);
-void FillRectOn(ScreenImage* image, int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t colour);
+void FillRectOn(ScreenImage* image, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
+                uint32_t colour);
 void FillBoxOn(ScreenImage* image, double x1, double y1, double x2, double y2, uint32_t colour);
-void PlainLineOn(ScreenImage* image, int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t colour);
+void PlainLineOn(ScreenImage* image, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
+                 uint32_t colour);
 // Flood fill from a pixel inside the clip rectangle up to the border colour.
 void PaintFrom(ScreenImage* image, int32_t x, int32_t y, uint32_t fill, uint32_t border);
 // True for a valid image with pixel memory of 1 or 4 bytes a pixel.
@@ -90,8 +92,8 @@ double PointFunction(float x, float y);
 double PointFunction(double n);
 // box: 0 line, 1 B, 2 BF. passed: 1 first point, 2 STEP on the second point, 4 STEP on the
 // first point, 8 colour, 16 style. The application passes 9.
-void LineStatement(float x1, float y1, float x2, float y2, uint32_t colour, int32_t box, int32_t style,
-                   uint32_t passed);
+void LineStatement(float x1, float y1, float x2, float y2, uint32_t colour, int32_t box,
+                   int32_t style, uint32_t passed);
 // passed: 1 coordinates, 2 SCREEN, 4 fill, 8 border.
 void ViewStatement(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t fill, uint32_t border,
                    uint32_t passed);
@@ -141,7 +143,8 @@ void SetPrintMode(int32_t mode, int32_t ref, uint32_t passed);
 int32_t GetPrintMode(int32_t ref, uint32_t passed);
 // passed bit 1: ref given.
 uint32_t ColourRGB(int32_t red, int32_t green, int32_t blue, int32_t ref, uint32_t passed);
-uint32_t ColourRGBA(int32_t red, int32_t green, int32_t blue, int32_t alpha, int32_t ref, uint32_t passed);
+uint32_t ColourRGBA(int32_t red, int32_t green, int32_t blue, int32_t alpha, int32_t ref,
+                    uint32_t passed);
 int32_t ColourAlpha(uint32_t colour, int32_t ref, uint32_t passed);
 int32_t ColourRed(uint32_t colour, int32_t ref, uint32_t passed);
 int32_t ColourGreen(uint32_t colour, int32_t ref, uint32_t passed);

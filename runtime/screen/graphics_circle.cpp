@@ -37,14 +37,15 @@ double MapY(const ScreenImage* image, double y) {
   return y;
 }
 
-void RadiusLine(ScreenImage* image, int32_t cx, int32_t cy, double angle, double rx, double ry, uint32_t colour) {
+void RadiusLine(ScreenImage* image, int32_t cx, int32_t cy, double angle, double rx, double ry,
+                uint32_t colour) {
   const double ex = std::trunc(std::cos(angle) * rx + 0.5);
   const double ey = std::trunc(std::sin(angle) * ry - 0.5);
   PlainLineOn(image, cx, cy, static_cast<int32_t>(cx + ex), static_cast<int32_t>(cy - ey), colour);
 }
 
-void PlotMirrored(ScreenImage* image, int32_t cx, int32_t cy, int32_t px, int32_t py, double a, const Arc& arc,
-                  uint32_t colour) {
+void PlotMirrored(ScreenImage* image, int32_t cx, int32_t cy, int32_t px, int32_t py, double a,
+                  const Arc& arc, uint32_t colour) {
   if (InArc(arc, a)) PutPixelClipped(image, cx + px, cy - py, colour);
   if (InArc(arc, kPi - a)) PutPixelClipped(image, cx - px, cy - py, colour);
   if (InArc(arc, kPi + a)) PutPixelClipped(image, cx - px, cy + py, colour);
@@ -53,8 +54,8 @@ void PlotMirrored(ScreenImage* image, int32_t cx, int32_t cy, int32_t px, int32_
 
 }  // namespace
 
-void CircleStatement(double x, double y, double radius, uint32_t colour, double start, double end, double aspect,
-                     uint32_t passed) {
+void CircleStatement(double x, double y, double radius, uint32_t colour, double start, double end,
+                     double aspect, uint32_t passed) {
   if (ErrorPending()) return;
   ScreenImage* image = GraphicsWritePage();
   if (!image) return;
@@ -102,13 +103,14 @@ void CircleStatement(double x, double y, double radius, uint32_t colour, double 
   if (!std::isfinite(mx) || !std::isfinite(my) || !std::isfinite(rx) || !std::isfinite(ry)) return;
   // Beyond this size no part of an outline can be placed in 32-bit pixel arithmetic.
   if (rx > kMaxRadius || ry > kMaxRadius) return;
-  if (mx - rx - 0.5 > image->viewX2 || mx + rx + 0.5 < image->viewX1 || my - ry - 0.5 > image->viewY2 ||
-      my + ry + 0.5 < image->viewY1)
+  if (mx - rx - 0.5 > image->viewX2 || mx + rx + 0.5 < image->viewX1 ||
+      my - ry - 0.5 > image->viewY2 || my + ry + 0.5 < image->viewY1)
     return;
   const int32_t cx = RoundHalfAway(mx), cy = RoundHalfAway(my);
   if (cx == kNoPixel || cy == kNoPixel) return;
 
-  const int64_t n = static_cast<int64_t>(std::min(std::trunc(fullRadius * kTwoPi / 4 + 0.5), kMaxQuarterSteps));
+  const int64_t n =
+      static_cast<int64_t>(std::min(std::trunc(fullRadius * kTwoPi / 4 + 0.5), kMaxQuarterSteps));
   if (startLine) RadiusLine(image, cx, cy, arc.start, rx, ry, colour);
   if (n == 0) {
     PlotMirrored(image, cx, cy, static_cast<int32_t>(std::trunc(rx + 0.5)), 0, 0, arc, colour);

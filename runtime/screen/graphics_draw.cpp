@@ -1,4 +1,4 @@
-// DRAW: the graphics macro language (moves, colour, scale, turn angle, PAINT, substrings, variables).
+// DRAW: moves, colour, scale, turn angle, PAINT, substrings and variables of the macro language.
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -23,17 +23,19 @@ struct DrawFrame {
 // drawn and nothing is kept), so that a malformed string changes nothing.
 struct DrawRun {
   ScreenImage* image;
-  bool draw;             // second pass: draw and keep the state
-  double x, y;           // current point, pixels relative to the view origin
-  uint32_t colour;       // C
-  double angle;          // TA / A, degrees
-  double scale;          // S / 4
-  double aspect;         // the mode's pixel aspect
-  int32_t error;         // runtime error met, 0 when none
+  bool draw;        // second pass: draw and keep the state
+  double x, y;      // current point, pixels relative to the view origin
+  uint32_t colour;  // C
+  double angle;     // TA / A, degrees
+  double scale;     // S / 4
+  double aspect;    // the mode's pixel aspect
+  int32_t error;    // runtime error met, 0 when none
   std::vector<DrawFrame> frames;
 };
 
-bool Blank(uint8_t c) { return c == ' ' || c == '\t' || c == ';'; }
+bool Blank(uint8_t c) {
+  return c == ' ' || c == '\t' || c == ';';
+}
 
 // Next byte of the innermost string after blanks; 0 at the end (the end of a substring
 // returns to the string that called it).
@@ -74,12 +76,29 @@ bool ReadReference(DrawRun& run, uint8_t* type, uint16_t* offset) {
 bool ReadVariable(uint8_t type, uint16_t offset, double* value) {
   size_t size;
   switch (type) {
-    case 1: case 129: size = 1; break;
-    case 2: case 130: size = 2; break;
-    case 20: case 148: case 4: size = 4; break;
-    case 5: case 133: case 8: size = 8; break;
-    case 6: size = 10; break;
-    default: return false;
+    case 1:
+    case 129:
+      size = 1;
+      break;
+    case 2:
+    case 130:
+      size = 2;
+      break;
+    case 20:
+    case 148:
+    case 4:
+      size = 4;
+      break;
+    case 5:
+    case 133:
+    case 8:
+      size = 8;
+      break;
+    case 6:
+      size = 10;
+      break;
+    default:
+      return false;
   }
   if (offset + size > dataBlockSize) return false;
   const uint8_t* p = conventionalMemory + dataBlockAddress + offset;
@@ -91,16 +110,42 @@ bool ReadVariable(uint8_t type, uint16_t offset, double* value) {
     return v;
   };
   switch (type) {
-    case 1: *value = static_cast<int8_t>(b[0]); break;
-    case 129: *value = b[0]; break;
-    case 2: *value = static_cast<int16_t>(u(2)); break;
-    case 130: *value = static_cast<double>(u(2)); break;
-    case 20: *value = static_cast<int32_t>(u(4)); break;
-    case 148: *value = static_cast<double>(u(4)); break;
-    case 5: *value = static_cast<double>(static_cast<int64_t>(u(8))); break;
-    case 133: *value = static_cast<double>(u(8)); break;
-    case 4: { float f; std::memcpy(&f, b, 4); *value = f; break; }
-    case 8: { double d; std::memcpy(&d, b, 8); *value = d; break; }
+    case 1:
+      *value = static_cast<int8_t>(b[0]);
+      break;
+    case 129:
+      *value = b[0];
+      break;
+    case 2:
+      *value = static_cast<int16_t>(u(2));
+      break;
+    case 130:
+      *value = static_cast<double>(u(2));
+      break;
+    case 20:
+      *value = static_cast<int32_t>(u(4));
+      break;
+    case 148:
+      *value = static_cast<double>(u(4));
+      break;
+    case 5:
+      *value = static_cast<double>(static_cast<int64_t>(u(8)));
+      break;
+    case 133:
+      *value = static_cast<double>(u(8));
+      break;
+    case 4: {
+      float f;
+      std::memcpy(&f, b, 4);
+      *value = f;
+      break;
+    }
+    case 8: {
+      double d;
+      std::memcpy(&d, b, 8);
+      *value = d;
+      break;
+    }
     default: {
       // x87 extended: 64-bit mantissa with explicit integer bit, 15-bit exponent, sign.
       const uint64_t mantissa = u(8);
@@ -156,7 +201,9 @@ bool ParseNumber(DrawRun& run, double* value) {
   return true;
 }
 
-bool StartsNumber(int32_t c) { return (c >= '0' && c <= '9') || c == '.' || c == '+' || c == '-' || c == '='; }
+bool StartsNumber(int32_t c) {
+  return (c >= '0' && c <= '9') || c == '.' || c == '+' || c == '-' || c == '=';
+}
 
 bool ParseWhole(DrawRun& run, double* value) {
   if (!ParseNumber(run, value)) return false;
@@ -223,16 +270,40 @@ bool Execute(DrawRun& run) {
     const int32_t c = (raw >= 'a' && raw <= 'z') ? raw - 32 : raw;
     double ux = 0, uy = 0;
     switch (c) {
-      case 'B': noDraw = true; continue;
-      case 'N': returnAfter = true; continue;
-      case 'U': uy = -1; break;
-      case 'D': uy = 1; break;
-      case 'L': ux = -1; break;
-      case 'R': ux = 1; break;
-      case 'E': ux = 1; uy = -1; break;
-      case 'F': ux = 1; uy = 1; break;
-      case 'G': ux = -1; uy = 1; break;
-      case 'H': ux = -1; uy = -1; break;
+      case 'B':
+        noDraw = true;
+        continue;
+      case 'N':
+        returnAfter = true;
+        continue;
+      case 'U':
+        uy = -1;
+        break;
+      case 'D':
+        uy = 1;
+        break;
+      case 'L':
+        ux = -1;
+        break;
+      case 'R':
+        ux = 1;
+        break;
+      case 'E':
+        ux = 1;
+        uy = -1;
+        break;
+      case 'F':
+        ux = 1;
+        uy = 1;
+        break;
+      case 'G':
+        ux = -1;
+        uy = 1;
+        break;
+      case 'H':
+        ux = -1;
+        uy = -1;
+        break;
       case 'M': {
         const int32_t first = PeekHere(run);
         const bool relative = first == '+' || first == '-';
@@ -272,7 +343,8 @@ bool Execute(DrawRun& run) {
       }
       case 'P': {
         uint32_t fill, border;
-        if (!ParseColour(run, &fill) || !ParseComma(run) || !ParseColour(run, &border)) return false;
+        if (!ParseColour(run, &fill) || !ParseComma(run) || !ParseColour(run, &border))
+          return false;
         if (run.draw) {
           ScreenImage* image = run.image;
           PaintFrom(image, ToPixel(run.x, image->viewOriginX), ToPixel(run.y, image->viewOriginY),
@@ -284,13 +356,15 @@ bool Execute(DrawRun& run) {
       case 'X': {
         uint8_t type;
         uint16_t offset;
-        if (!ReadReference(run, &type, &offset) || type != 3 || offset + 4u > dataBlockSize) return Fail(run);
+        if (!ReadReference(run, &type, &offset) || type != 3 || offset + 4u > dataBlockSize)
+          return Fail(run);
         const uint8_t* descriptor = conventionalMemory + dataBlockAddress + offset;
         const uint32_t length = descriptor[0] | (descriptor[1] << 8);
         const uint32_t textOffset = descriptor[2] | (descriptor[3] << 8);
         if (textOffset + length > dataBlockSize) return Fail(run);
         if (static_cast<int32_t>(run.frames.size()) > kMaxNesting) return Fail(run, 6);
-        run.frames.push_back({conventionalMemory + dataBlockAddress + textOffset, static_cast<int32_t>(length), 0});
+        run.frames.push_back(
+            {conventionalMemory + dataBlockAddress + textOffset, static_cast<int32_t>(length), 0});
         continue;
       }
       default:
@@ -313,7 +387,16 @@ void DrawStatement(BasicString* commands) {
   if (!image) return;
   if (!commands || commands->length <= 0) return;
   const bool window = image->coordMapping == 2;
-  DrawRun run{image, false, 0, 0, image->drawColour, image->turnAngle, image->drawScale, ModeAspect(image->mode), 0, {}};
+  DrawRun run{image,
+              false,
+              0,
+              0,
+              image->drawColour,
+              image->turnAngle,
+              image->drawScale,
+              ModeAspect(image->mode),
+              0,
+              {}};
   run.x = window ? double(image->penX) * image->scaleX + image->scaleAddX : image->penX;
   run.y = window ? double(image->penY) * image->scaleY + image->scaleAddY : image->penY;
   const DrawRun start = run;

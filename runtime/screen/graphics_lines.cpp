@@ -9,8 +9,8 @@ namespace {
 
 // Moves point (ax, ay) along the line towards (bx, by) onto the rectangle's edge. The
 // differences wrap like 32-bit integers, so a point that cannot be mapped gives no crossing.
-bool MoveOntoEdge(int32_t& ax, int32_t& ay, int32_t bx, int32_t by, int32_t left, int32_t top, int32_t right,
-                  int32_t bottom) {
+bool MoveOntoEdge(int32_t& ax, int32_t& ay, int32_t bx, int32_t by, int32_t left, int32_t top,
+                  int32_t right, int32_t bottom) {
   const int32_t dx = static_cast<int32_t>(static_cast<uint32_t>(bx) - static_cast<uint32_t>(ax));
   const int32_t dy = static_cast<int32_t>(static_cast<uint32_t>(by) - static_cast<uint32_t>(ay));
   const double h = double(dx) / std::fabs(double(dy));  // a zero divisor gives an infinity
@@ -55,15 +55,17 @@ bool Outside(int32_t x, int32_t y, int32_t left, int32_t top, int32_t right, int
   return x < left || x > right || y < top || y > bottom;
 }
 
-bool TriviallyInvisible(int32_t ax, int32_t ay, int32_t bx, int32_t by, int32_t left, int32_t top, int32_t right,
-                        int32_t bottom) {
+bool TriviallyInvisible(int32_t ax, int32_t ay, int32_t bx, int32_t by, int32_t left, int32_t top,
+                        int32_t right, int32_t bottom) {
   return (ax == bx && ay == by) || (ax < left && bx < left) || (ax > right && bx > right) ||
          (ay < top && by < top) || (ay > bottom && by > bottom);
 }
 
 // Rounds a stepped coordinate half away from zero. Clipped lines lie inside the page, so the
 // value is never below -0.5 and truncating value + 0.5 is the rounding.
-inline int32_t StepRound(float v) { return static_cast<int32_t>(double(v) + 0.5); }
+inline int32_t StepRound(float v) {
+  return static_cast<int32_t>(double(v) + 0.5);
+}
 
 // Walks a clipped line: count pixels along the main axis, the cross coordinate in single
 // precision; store(x, y) plots a pixel. pattern is the doubled style, already rotated for the
@@ -102,13 +104,15 @@ void DrawClippedAs(ScreenImage* image, const ClippedLine& line, uint32_t colour,
     uint8_t* pixels = image->pixels;
     const size_t width = image->width;
     const uint8_t value = static_cast<uint8_t>(colour & image->colourMask);
-    WalkLine<Styled>(line, pattern, [=](int32_t x, int32_t y) { pixels[size_t(y) * width + size_t(x)] = value; });
+    WalkLine<Styled>(line, pattern,
+                     [=](int32_t x, int32_t y) { pixels[size_t(y) * width + size_t(x)] = value; });
   } else {
     WalkLine<Styled>(line, pattern, [=](int32_t x, int32_t y) { PutPixel(image, x, y, colour); });
   }
 }
 
-void DrawClipped(ScreenImage* image, const ClippedLine& line, uint32_t colour, uint32_t pattern, bool styled) {
+void DrawClipped(ScreenImage* image, const ClippedLine& line, uint32_t colour, uint32_t pattern,
+                 bool styled) {
   if (styled)
     DrawClippedAs<true>(image, line, colour, pattern);
   else
@@ -117,8 +121,8 @@ void DrawClipped(ScreenImage* image, const ClippedLine& line, uint32_t colour, u
 
 }  // namespace
 
-ClippedLine ClipLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t left, int32_t top, int32_t right,
-                     int32_t bottom) {
+ClippedLine ClipLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t left, int32_t top,
+                     int32_t right, int32_t bottom) {
   ClippedLine out{false, x1, y1, x2, y2, 0};
   if (Outside(x1, y1, left, top, right, bottom)) {
     if (TriviallyInvisible(x1, y1, x2, y2, left, top, right, bottom)) return out;
@@ -131,14 +135,17 @@ ClippedLine ClipLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t lef
     if (!MoveOntoEdge(out.x2, out.y2, out.x1, out.y1, left, top, right, bottom)) return out;
   }
   // Rounding of a crossing can in rare cases land just outside: such a line is not drawn.
-  if (Outside(out.x1, out.y1, left, top, right, bottom) || Outside(out.x2, out.y2, left, top, right, bottom))
+  if (Outside(out.x1, out.y1, left, top, right, bottom) ||
+      Outside(out.x2, out.y2, left, top, right, bottom))
     return out;
   out.visible = true;
   return out;
 }
 
-void PlainLineOn(ScreenImage* image, int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t colour) {
-  const ClippedLine line = ClipLine(x1, y1, x2, y2, image->viewX1, image->viewY1, image->viewX2, image->viewY2);
+void PlainLineOn(ScreenImage* image, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
+                 uint32_t colour) {
+  const ClippedLine line =
+      ClipLine(x1, y1, x2, y2, image->viewX1, image->viewY1, image->viewX2, image->viewY2);
   if (line.visible) DrawClipped(image, line, colour, 0, false);
 }
 
@@ -146,11 +153,12 @@ void PlainLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t colour) 
   PlainLineOn(writePage.image, x1, y1, x2, y2, colour);
 }
 
-static void StyledLineOn(ScreenImage* image, double x1, double y1, double x2, double y2, uint32_t colour,
-                         uint32_t style) {
+static void StyledLineOn(ScreenImage* image, double x1, double y1, double x2, double y2,
+                         uint32_t colour, uint32_t style) {
   const PixelPoint a = MapPointOn(image, x1, y1);
   const PixelPoint b = MapPointOn(image, x2, y2);
-  const ClippedLine line = ClipLine(a.x, a.y, b.x, b.y, image->viewX1, image->viewY1, image->viewX2, image->viewY2);
+  const ClippedLine line =
+      ClipLine(a.x, a.y, b.x, b.y, image->viewX1, image->viewY1, image->viewX2, image->viewY2);
   if (!line.visible) return;
   uint32_t pattern = (style & 0xFFFF) * 65537u;
   const uint32_t turn = static_cast<uint32_t>(line.skipped & 15);
@@ -180,16 +188,21 @@ static void PsetCommon(float x, float y, uint32_t colour, uint32_t passed, bool 
   image->drawColour = colour;
   const PixelPoint p = MapPointOn(image, image->penX, image->penY);
   if (image->coordMapping != 0) {
-    if (p.x < image->viewX1 || p.x > image->viewX2 || p.y < image->viewY1 || p.y > image->viewY2) return;
+    if (p.x < image->viewX1 || p.x > image->viewX2 || p.y < image->viewY1 || p.y > image->viewY2)
+      return;
   } else if (p.x < 0 || p.x >= image->width || p.y < 0 || p.y >= image->height) {
     return;
   }
   PutPixel(image, p.x, p.y, colour);
 }
 
-void PsetStatement(float x, float y, uint32_t colour, uint32_t passed) { PsetCommon(x, y, colour, passed, false); }
+void PsetStatement(float x, float y, uint32_t colour, uint32_t passed) {
+  PsetCommon(x, y, colour, passed, false);
+}
 
-void PresetStatement(float x, float y, uint32_t colour, uint32_t passed) { PsetCommon(x, y, colour, passed, true); }
+void PresetStatement(float x, float y, uint32_t colour, uint32_t passed) {
+  PsetCommon(x, y, colour, passed, true);
+}
 
 double PointFunction(float x, float y) {
   if (ErrorPending()) return 0;
@@ -199,7 +212,8 @@ double PointFunction(float x, float y) {
     return 0;
   }
   const PixelPoint p = MapPointOn(image, x, y);
-  if (p.x < image->viewX1 || p.x > image->viewX2 || p.y < image->viewY1 || p.y > image->viewY2) return -1;
+  if (p.x < image->viewX1 || p.x > image->viewX2 || p.y < image->viewY1 || p.y > image->viewY2)
+    return -1;
   return GetPixel(image, p.x, p.y);
 }
 
@@ -214,9 +228,11 @@ double PointFunction(double n) {
   const bool window = image->coordMapping == 2;
   switch (which) {
     case 0:
-      return NearestInt32(window ? double(image->penX) * image->scaleX + image->scaleAddX : image->penX);
+      return NearestInt32(window ? double(image->penX) * image->scaleX + image->scaleAddX
+                                 : image->penX);
     case 1:
-      return NearestInt32(window ? double(image->penY) * image->scaleY + image->scaleAddY : image->penY);
+      return NearestInt32(window ? double(image->penY) * image->scaleY + image->scaleAddY
+                                 : image->penY);
     case 2:
       return image->penX;
     case 3:
@@ -229,8 +245,8 @@ double PointFunction(double n) {
 
 // ---- LINE ----------------------------------------------------------------------------------
 
-void LineStatement(float x1, float y1, float x2, float y2, uint32_t colour, int32_t box, int32_t style,
-                   uint32_t passed) {
+void LineStatement(float x1, float y1, float x2, float y2, uint32_t colour, int32_t box,
+                   int32_t style, uint32_t passed) {
   if (ErrorPending()) return;
   ScreenImage* image = GraphicsWritePage();
   if (!image) return;

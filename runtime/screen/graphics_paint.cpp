@@ -24,7 +24,7 @@ struct Frontier {
 
 // Fill state, allocated once and reused by every PAINT (program thread only).
 struct PaintState {
-  Frontier lists[2];          // current and next frontier
+  Frontier lists[2];           // current and next frontier
   uint8_t* visited = nullptr;  // one byte per page pixel, all zero between fills
   size_t visitedSize = 0;      // bytes allocated for visited
 };
@@ -72,12 +72,14 @@ void PaintFrom(ScreenImage* image, int32_t x, int32_t y, uint32_t fill, uint32_t
   PutPixel(image, x, y, fill);
   visited[y * width + x] = 1;
   full = !Push(*current, static_cast<uint16_t>(x), static_cast<uint16_t>(y), AllDirections);
-  const int32_t left = image->viewX1, right = image->viewX2, top = image->viewY1, bottom = image->viewY2;
+  const int32_t left = image->viewX1, right = image->viewX2, top = image->viewY1,
+                bottom = image->viewY2;
   struct Step {
     uint8_t direction, back;
     int32_t dx, dy;
   };
-  static constexpr Step kSteps[4] = {{Left, Right, -1, 0}, {Right, Left, 1, 0}, {Up, Down, 0, -1}, {Down, Up, 0, 1}};
+  static constexpr Step kSteps[4] = {
+      {Left, Right, -1, 0}, {Right, Left, 1, 0}, {Up, Down, 0, -1}, {Down, Up, 0, 1}};
   while (current->count > 0) {
     next->count = 0;
     for (size_t i = 0; i < current->count; ++i) {

@@ -1,5 +1,4 @@
-// Image handles: create, copy and free images, destination and source, queries, clear colour,
-// alpha and print mode.
+// Image handles: create, copy, free, destination, source, queries, clear colour, alpha, print mode
 #include <cstdlib>
 #include <cstring>
 
@@ -24,7 +23,8 @@ ScreenImage* ResolveImage(int32_t ref, bool passed) {
 }
 
 bool ValidCreateMode(int32_t mode) {
-  return mode == 0 || mode == 1 || mode == 2 || (mode >= 7 && mode <= 13) || mode == 256 || mode == 32;
+  return mode == 0 || mode == 1 || mode == 2 || (mode >= 7 && mode <= 13) || mode == 256 ||
+         mode == 32;
 }
 
 size_t PixelMemoryBytes(const ScreenImage* image) {
@@ -66,7 +66,8 @@ int32_t CreateImage(int32_t width, int32_t height, int32_t mode, uint32_t passed
     // The table may have moved while the slot was taken: both records are looked up now.
     ScreenImage* image = &imageTable[index];
     const ScreenImage* source = &imageTable[sourceIndex];
-    if (image->palette && source->palette) std::memcpy(image->palette, source->palette, 256 * sizeof(uint32_t));
+    if (image->palette && source->palette)
+      std::memcpy(image->palette, source->palette, 256 * sizeof(uint32_t));
     image->foreColour = source->foreColour;
     image->backColour = source->backColour;
     image->clearColour = source->clearColour;
@@ -87,7 +88,8 @@ int32_t CopyImage(int32_t ref, uint32_t passed) {
   // Looked up after the slot is taken: taking it may move the table.
   ScreenImage* image = &imageTable[index];
   const ScreenImage* source = &imageTable[sourceIndex];
-  uint8_t* pixels = static_cast<uint8_t*>(std::malloc(PixelMemoryBytes(source) ? PixelMemoryBytes(source) : 1));
+  uint8_t* pixels =
+      static_cast<uint8_t*>(std::malloc(PixelMemoryBytes(source) ? PixelMemoryBytes(source) : 1));
   if (!pixels) {
     FreeImageSlot(index);
     return -1;
@@ -106,7 +108,8 @@ int32_t CopyImage(int32_t ref, uint32_t passed) {
   std::memcpy(static_cast<void*>(image), source, sizeof(ScreenImage));
   image->pixels = pixels;
   image->palette = palette;
-  image->flags = (image->flags & ~(ScreenPage | OwnsPalette)) | OwnsPixels | (palette ? uint32_t(OwnsPalette) : 0u);
+  image->flags = (image->flags & ~(ScreenPage | OwnsPalette)) | OwnsPixels |
+                 (palette ? uint32_t(OwnsPalette) : 0u);
   // The copy holds no memory lock of its own; releasing it must not release the source's.
   image->lockRef = nullptr;
   image->lockId = 0;
@@ -139,9 +142,15 @@ void SetSource(int32_t ref) {
   if (index) SetReadPage(index);
 }
 
-int32_t GetDestination() { return ErrorPending() ? 0 : -writePage.index; }
-int32_t GetSource() { return ErrorPending() ? 0 : -readPage.index; }
-int32_t GetDisplay() { return ErrorPending() ? 0 : -displayPage.index.load(std::memory_order_relaxed); }
+int32_t GetDestination() {
+  return ErrorPending() ? 0 : -writePage.index;
+}
+int32_t GetSource() {
+  return ErrorPending() ? 0 : -readPage.index;
+}
+int32_t GetDisplay() {
+  return ErrorPending() ? 0 : -displayPage.index.load(std::memory_order_relaxed);
+}
 
 int32_t ImageWidth(int32_t ref, uint32_t passed) {
   if (ErrorPending()) return 0;
@@ -242,7 +251,8 @@ void SetAlpha(int32_t alpha, uint32_t colour, uint32_t secondColour, int32_t ref
     bool match = true;
     if (two) {
       for (int shift = 0; shift < 32 && match; shift += 8) {
-        const uint32_t v = (p[i] >> shift) & 255, lo = (colour >> shift) & 255, hi = (secondColour >> shift) & 255;
+        const uint32_t v = (p[i] >> shift) & 255, lo = (colour >> shift) & 255,
+                       hi = (secondColour >> shift) & 255;
         match = v >= (lo < hi ? lo : hi) && v <= (lo < hi ? hi : lo);
       }
     } else if (one) {

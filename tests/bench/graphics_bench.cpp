@@ -1,7 +1,6 @@
 // LINE: 1,000 random lines on the 640 x 480 page, against the same number of pixel stores made
 // by a plain loop into a buffer of the same size, measured in the same run (ratio counter).
 #include <benchmark/benchmark.h>
-
 #include <time.h>
 
 #include <cstdlib>
@@ -35,7 +34,8 @@ void LinesVersusPixelStores(benchmark::State& state) {
   std::vector<Line> lines(kLines);
   int64_t pixels = 0;  // pixels the lines plot (all lie on the page)
   for (Line& l : lines) {
-    l = {float(rng() % 640), float(rng() % 480), float(rng() % 640), float(rng() % 480), uint32_t(rng() % 16)};
+    l = {float(rng() % 640), float(rng() % 480), float(rng() % 640), float(rng() % 480),
+         uint32_t(rng() % 16)};
     pixels += std::max(std::abs(int(l.x2 - l.x1)), std::abs(int(l.y2 - l.y1))) + 1;
   }
   std::vector<uint8_t> plain(640 * 480);

@@ -22,7 +22,8 @@ bool ReadFile(const char* path, std::vector<uint8_t>& out) {
   if (!f) return false;
   uint8_t buffer[4096];
   size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) out.insert(out.end(), buffer, buffer + n);
+  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
+    out.insert(out.end(), buffer, buffer + n);
   std::fclose(f);
   return true;
 }
@@ -35,12 +36,25 @@ bool AllBytes(const uint8_t* p, int count, uint8_t value) {
 
 // Checks a candidate table of 256 glyphs, `rows` bytes each; on failure says why.
 bool CheckTable(const uint8_t* table, int rows, const uint8_t* letterA, std::string& why) {
-  if (!AllBytes(table + 0 * rows, rows, 0x00)) { why = "glyph 0 is not blank"; return false; }
-  if (!AllBytes(table + 32 * rows, rows, 0x00)) { why = "glyph 32 (space) is not blank"; return false; }
-  if (!AllBytes(table + 219 * rows, rows, 0xFF)) { why = "glyph 219 is not a full block"; return false; }
-  if (std::memcmp(table + 65 * rows, letterA, rows) != 0) { why = "glyph 65 is not the letter A"; return false; }
+  if (!AllBytes(table + 0 * rows, rows, 0x00)) {
+    why = "glyph 0 is not blank";
+    return false;
+  }
+  if (!AllBytes(table + 32 * rows, rows, 0x00)) {
+    why = "glyph 32 (space) is not blank";
+    return false;
+  }
+  if (!AllBytes(table + 219 * rows, rows, 0xFF)) {
+    why = "glyph 219 is not a full block";
+    return false;
+  }
+  if (std::memcmp(table + 65 * rows, letterA, rows) != 0) {
+    why = "glyph 65 is not the letter A";
+    return false;
+  }
   // A face (1) and an inverse face (2) must differ from blank and from each other.
-  if (AllBytes(table + 1 * rows, rows, 0) || std::memcmp(table + rows, table + 2 * rows, rows) == 0) {
+  if (AllBytes(table + 1 * rows, rows, 0) ||
+      std::memcmp(table + rows, table + 2 * rows, rows) == 0) {
     why = "glyphs 1 and 2 are not the two faces";
     return false;
   }
@@ -48,7 +62,8 @@ bool CheckTable(const uint8_t* table, int rows, const uint8_t* letterA, std::str
 }
 
 // Finds a table whose glyph 65 equals letterA and that passes every check; -1 when none.
-long FindTable(const std::vector<uint8_t>& rom, int rows, const uint8_t* letterA, std::string& why) {
+long FindTable(const std::vector<uint8_t>& rom, int rows, const uint8_t* letterA,
+               std::string& why) {
   const long tableSize = 256L * rows;
   why = "no glyph with the shape of the letter A";
   for (long at = 0; at + rows <= static_cast<long>(rom.size()); ++at) {
@@ -91,7 +106,8 @@ int main(int argc, char** argv) {
     const long at16 = FindTable(rom, 16, kLetterA16, why16);
     const long at8 = FindTable(rom, 8, kLetterA8, why8);
     if (at16 < 0 || at8 < 0) {
-      report += std::string("  ") + argv[i] + ": " + (at16 < 0 ? "8x16 set: " + why16 : "8x8 set: " + why8) + "\n";
+      report += std::string("  ") + argv[i] + ": " +
+                (at16 < 0 ? "8x16 set: " + why16 : "8x8 set: " + why8) + "\n";
       continue;
     }
     FILE* out = std::fopen(argv[1], "w");
@@ -99,9 +115,12 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "fontgen: cannot write %s\n", argv[1]);
       return 1;
     }
-    std::fprintf(out, "// Generated at build time by tools/fontgen from %s (package seabios); do not edit.\n",
-                 argv[i]);
-    std::fprintf(out, "// Packed VGA glyph rows: one byte per glyph row, bit 7 the leftmost pixel.\n");
+    std::fprintf(
+        out,
+        "// Generated at build time by tools/fontgen from %s (package seabios); do not edit.\n",
+        argv[i]);
+    std::fprintf(out,
+                 "// Packed VGA glyph rows: one byte per glyph row, bit 7 the leftmost pixel.\n");
     std::fprintf(out, "#pragma once\n#include <cstdint>\n\n");
     WriteTable(out, "romGlyphRows8x8", rom.data() + at8, 8);
     std::fprintf(out, "\n");
@@ -115,8 +134,10 @@ int main(int argc, char** argv) {
     return 0;
   }
   std::fprintf(stderr,
-               "fontgen: no usable VGA font found. The built-in 8x8 and 8x16 code page 437 glyphs are taken\n"
-               "from the VGA BIOS image of the Debian package 'seabios' (install it: tools/install_deps.sh).\n"
+               "fontgen: no usable VGA font found. The built-in 8x8 and 8x16 code page 437 glyphs "
+               "are taken\n"
+               "from the VGA BIOS image of the Debian package 'seabios' (install it: "
+               "tools/install_deps.sh).\n"
                "Images tried:\n%s",
                report.c_str());
   return 1;

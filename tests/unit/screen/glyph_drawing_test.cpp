@@ -1,8 +1,9 @@
 // Built-in glyph tables, glyph drawing with glyphFill, read-back by matching, fonts and LoadFont.
-#include "graphics_fixture.h"
+#include <unistd.h>
 
 #include <cstdio>
-#include <unistd.h>
+
+#include "graphics_fixture.h"
 
 namespace {
 
@@ -40,9 +41,9 @@ TEST(GlyphTables, HandlesAndMetrics) {
     const uint8_t* first;
   };
   const Row rows[] = {
-      {8, 8, 8, 1, &glyphs8x8[65 * 64]},           {9, 16, 8, 2, &glyphs8x8[65 * 64]},
-      {14, 8, 14, 1, &glyphs8x16[65 * 128 + 8]},   {15, 16, 14, 2, &glyphs8x16[65 * 128 + 8]},
-      {16, 8, 16, 1, &glyphs8x16[65 * 128]},       {17, 16, 16, 2, &glyphs8x16[65 * 128]},
+      {8, 8, 8, 1, &glyphs8x8[65 * 64]},         {9, 16, 8, 2, &glyphs8x8[65 * 64]},
+      {14, 8, 14, 1, &glyphs8x16[65 * 128 + 8]}, {15, 16, 14, 2, &glyphs8x16[65 * 128 + 8]},
+      {16, 8, 16, 1, &glyphs8x16[65 * 128]},     {17, 16, 16, 2, &glyphs8x16[65 * 128]},
   };
   for (const Row& r : rows) {
     EXPECT_TRUE(IsBuiltinFont(r.handle));
@@ -127,7 +128,8 @@ TEST_F(GraphicsTest, Font14DropsTheTopAndBottomRows) {
   EXPECT_EQ(Page()->font, 14);
   DrawGlyph(219);
   for (int y = 0; y < 15; ++y)
-    for (int x = 0; x < 9; ++x) EXPECT_EQ(Pixel(x, y), (x < 8 && y < 14) ? 15u : 0u) << x << "," << y;
+    for (int x = 0; x < 9; ++x)
+      EXPECT_EQ(Pixel(x, y), (x < 8 && y < 14) ? 15u : 0u) << x << "," << y;
   Page()->cursorRow = 2;
   DrawGlyph(65);
   std::string expected;
@@ -183,7 +185,7 @@ TEST_F(GraphicsTest, DrawStringAtMapsAndClips) {
   ViewStatement(0, 0, 103, 479, 0, 0, 3);
   TestString block("\xDB\xDB");
   DrawStringAt(100, 0, &block, 0, 0);
-  EXPECT_EQ(Lit(), 4 * 16);  // clipped to the view
+  EXPECT_EQ(Lit(), 4 * 16);            // clipped to the view
   DrawStringAt(-10, 0, &block, 0, 1);  // STEP from (100, 0)
   EXPECT_EQ(Pixel(90, 0), 15u);
   TestString empty("");
@@ -242,7 +244,8 @@ TEST_F(GraphicsTest, PrintWidthLoadFontAndFreeFont) {
   ASSERT_EQ(write(fd, "not a font", 10), 10);
   close(fd);
   TestString file(path), missing("/nonexistent/font.ttf"), none("");
-  TestString good("bold, Italic ,MONOSPACE"), twice("BOLD,bold"), unknown("BOLD,FANCY"), blank("BOLD,,ITALIC");
+  TestString good("bold, Italic ,MONOSPACE"), twice("BOLD,bold"), unknown("BOLD,FANCY"),
+      blank("BOLD,,ITALIC");
   EXPECT_EQ(LoadFont(&file, 16, nullptr, 0), -1);
   EXPECT_EQ(LoadFont(&file, 16, &good, 1), -1);
   EXPECT_EQ(LoadFont(&file, 3000, nullptr, 0), -1);

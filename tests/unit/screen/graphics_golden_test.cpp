@@ -2,13 +2,13 @@
 // arcs, ellipses, PAINT, DRAW, text at points) and a SCREEN 9 page (the mode's pixel aspect),
 // each palette index turned into its 0xRRGGBB colour and compared pixel for pixel with a
 // reviewed PNG. TREVANA_UPDATE_GOLDEN=1 rewrites the expected images.
-#include "graphics_fixture.h"
-
 #include <png.h>
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+
+#include "graphics_fixture.h"
 
 #ifndef SCREEN_GOLDEN_DIR
 #error "SCREEN_GOLDEN_DIR names the folder of the expected images"
@@ -48,7 +48,8 @@ bool WritePng(const std::string& path, const Rgb& image) {
   png_set_IHDR(png, info, image.width, image.height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_write_info(png, info);
-  for (int y = 0; y < image.height; ++y) png_write_row(png, &image.bytes[size_t(y) * image.width * 3]);
+  for (int y = 0; y < image.height; ++y)
+    png_write_row(png, &image.bytes[size_t(y) * image.width * 3]);
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
   std::fclose(file);
@@ -76,7 +77,8 @@ bool ReadPng(const std::string& path, Rgb* image) {
   const bool rgb = png_get_channels(png, info) == 3;
   if (rgb) {
     image->bytes.assign(size_t(image->width) * image->height * 3, 0);
-    for (int y = 0; y < image->height; ++y) png_read_row(png, &image->bytes[size_t(y) * image->width * 3], nullptr);
+    for (int y = 0; y < image->height; ++y)
+      png_read_row(png, &image->bytes[size_t(y) * image->width * 3], nullptr);
   }
   png_destroy_read_struct(&png, &info, nullptr);
   std::fclose(file);
@@ -101,8 +103,9 @@ void CompareWithGolden(const std::string& name) {
     }
   if (!same) {
     WritePng(name, actual);  // beside the test program, for review
-    ADD_FAILURE() << name << " differs from " << golden << (read ? "" : " (unreadable)") << "; first pixel "
-                  << first % size_t(actual.width) << "," << first / size_t(actual.width);
+    ADD_FAILURE() << name << " differs from " << golden << (read ? "" : " (unreadable)")
+                  << "; first pixel " << first % size_t(actual.width) << ","
+                  << first / size_t(actual.width);
   }
 }
 
@@ -160,10 +163,10 @@ TEST_F(GraphicsTest, GoldenPrimitivesScreen12) {
 
 TEST_F(GraphicsTest, GoldenAspectScreen9) {
   Screen(9);
-  CircleStatement(200, 175, 100, 14, 0, 0, 0, 2);             // 73 pixels tall each way
-  LineStatement(100, 102, 300, 248, 8, 1, 0, 9);              // its bounding box
+  CircleStatement(200, 175, 100, 14, 0, 0, 0, 2);  // 73 pixels tall each way
+  LineStatement(100, 102, 300, 248, 8, 1, 0, 9);   // its bounding box
   Draw("C10 BM420,175 R100 BM420,175 TA90 R100 BM420,175 TA45 R100");
-  Draw("C12 BM420,175 TA0 U100");                             // U is not scaled by the aspect
+  Draw("C12 BM420,175 TA0 U100");  // U is not scaled by the aspect
   Text(20, 320, "SCREEN 9: 640 x 350, font 14");
   ASSERT_EQ(Error(), 0u);
   CompareWithGolden("graphics_aspect9.png");

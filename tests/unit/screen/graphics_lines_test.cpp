@@ -1,8 +1,8 @@
 // LINE, PSET, PRESET, POINT and line clipping, pixel for pixel.
-#include "graphics_fixture.h"
-
 #include <cmath>
 #include <limits>
+
+#include "graphics_fixture.h"
 
 namespace {
 
@@ -198,15 +198,15 @@ TEST(ClipLineTest, Table) {
   };
   const int32_t m = INT32_MIN;
   const Case cases[] = {
-      {10, 10, 20, 20, true, 10, 10, 20, 20, 0},    // inside
-      {-10, 0, 10, 0, true, 0, 0, 10, 0, 10},       // start left
-      {10, 0, 700, 0, true, 10, 0, 639, 0, 0},      // end right
-      {-10, -10, 10, 10, true, 0, 0, 10, 10, 10},   // corner crossing
+      {10, 10, 20, 20, true, 10, 10, 20, 20, 0},   // inside
+      {-10, 0, 10, 0, true, 0, 0, 10, 0, 10},      // start left
+      {10, 0, 700, 0, true, 10, 0, 639, 0, 0},     // end right
+      {-10, -10, 10, 10, true, 0, 0, 10, 10, 10},  // corner crossing
       {320, -100, 320, 600, true, 320, 0, 320, 479, 100},
-      {-5, -5, -1, -1, false, 0, 0, 0, 0, 0},       // both left
-      {700, 10, 700, 10, false, 0, 0, 0, 0, 0},     // same point outside
-      {5, 5, 5, 5, true, 5, 5, 5, 5, 0},            // single point inside
-      {100, 100, m, 100, false, 0, 0, 0, 0, 0},     // unmappable end
+      {-5, -5, -1, -1, false, 0, 0, 0, 0, 0},    // both left
+      {700, 10, 700, 10, false, 0, 0, 0, 0, 0},  // same point outside
+      {5, 5, 5, 5, true, 5, 5, 5, 5, 0},         // single point inside
+      {100, 100, m, 100, false, 0, 0, 0, 0, 0},  // unmappable end
       {m, m, m, m, false, 0, 0, 0, 0, 0},
       {-100, 100, 100, -900, false, 0, 0, 0, 0, 0},  // passes outside the corner
   };
@@ -214,7 +214,8 @@ TEST(ClipLineTest, Table) {
     const ClippedLine r = ClipLine(c.x1, c.y1, c.x2, c.y2, 0, 0, 639, 479);
     EXPECT_EQ(r.visible, c.visible) << c.x1 << "," << c.y1 << "-" << c.x2 << "," << c.y2;
     if (r.visible && c.visible) {
-      EXPECT_EQ((std::vector<int32_t>{r.x1, r.y1, r.x2, r.y2}), (std::vector<int32_t>{c.cx1, c.cy1, c.cx2, c.cy2}));
+      EXPECT_EQ((std::vector<int32_t>{r.x1, r.y1, r.x2, r.y2}),
+                (std::vector<int32_t>{c.cx1, c.cy1, c.cx2, c.cy2}));
       EXPECT_EQ(r.skipped, c.skipped);
     }
   }
@@ -226,8 +227,17 @@ TEST(NearestInt32Test, Table) {
     int32_t expected;
   };
   const Case cases[] = {
-      {0.5, 0},  {1.5, 2}, {2.5, 2}, {-0.5, 0}, {-1.5, -2}, {2.4999, 2}, {2147483647.0, 2147483647},
-      {2147483647.6, kNoPixel}, {-2147483649.0, kNoPixel}, {std::nan(""), kNoPixel}, {INFINITY, kNoPixel},
+      {0.5, 0},
+      {1.5, 2},
+      {2.5, 2},
+      {-0.5, 0},
+      {-1.5, -2},
+      {2.4999, 2},
+      {2147483647.0, 2147483647},
+      {2147483647.6, kNoPixel},
+      {-2147483649.0, kNoPixel},
+      {std::nan(""), kNoPixel},
+      {INFINITY, kNoPixel},
       {-INFINITY, kNoPixel},
   };
   for (const Case& c : cases) EXPECT_EQ(NearestInt32(c.v), c.expected) << c.v;

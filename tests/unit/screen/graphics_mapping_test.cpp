@@ -10,7 +10,8 @@ struct MapCase {
 
 // PSETs each point on a fresh SCREEN 12 page prepared by `setup` and checks where it landed.
 template <typename Setup>
-void CheckPsets(GraphicsTest* test, Setup setup, std::initializer_list<MapCase> cases, const char* label) {
+void CheckPsets(GraphicsTest* test, Setup setup, std::initializer_list<MapCase> cases,
+                const char* label) {
   for (const MapCase& c : cases) {
     FontStartup();
     ScreenStartup();
@@ -26,46 +27,61 @@ void CheckPsets(GraphicsTest* test, Setup setup, std::initializer_list<MapCase> 
     if (c.px < 0)
       EXPECT_TRUE(lit.empty()) << label << " (" << c.x << ", " << c.y << ")";
     else
-      EXPECT_EQ(lit, (std::vector<std::pair<int, int>>{{c.px, c.py}})) << label << " (" << c.x << ", " << c.y << ")";
+      EXPECT_EQ(lit, (std::vector<std::pair<int, int>>{{c.px, c.py}}))
+          << label << " (" << c.x << ", " << c.y << ")";
   }
   (void)test;
 }
 
 TEST_F(GraphicsTest, WindowAndViewMapping) {
-  CheckPsets(this, [] { WindowStatement(0, 0, 100, 100, 1); },
-             {{0, 0, 0, 479}, {100, 100, 639, 0}, {50, 50, 319, 240}}, "WINDOW");  // 50 x 6.39f is just below 319.5
-  CheckPsets(this, [] { WindowStatement(0, 0, 100, 100, 3); }, {{0, 0, 0, 0}, {100, 100, 639, 479}}, "WINDOW SCREEN");
-  CheckPsets(this, [] { WindowStatement(100, 100, 0, 0, 1); }, {{0, 0, 0, 479}}, "WINDOW reversed corners");
-  CheckPsets(this, [] { ViewStatement(10, 10, 100, 100, 0, 0, 1); },
-             {{0, 0, 10, 10}, {90, 90, 100, 100}, {91, 0, -1, -1}, {-1, 0, -1, -1}}, "VIEW");
-  CheckPsets(this, [] { ViewStatement(100, 100, 10, 10, 0, 0, 1); }, {{0, 0, 10, 10}}, "VIEW reversed corners");
-  CheckPsets(this, [] { ViewStatement(10, 10, 100, 100, 0, 0, 3); }, {{0, 0, -1, -1}, {10, 10, 10, 10}},
-             "VIEW SCREEN");
-  CheckPsets(this,
-             [] {
-               ViewStatement(10, 10, 109, 109, 0, 0, 1);
-               WindowStatement(0, 0, 1, 1, 1);
-             },
-             {{0, 0, 10, 109}, {1, 1, 109, 10}}, "VIEW then WINDOW");
+  CheckPsets(
+      this, [] { WindowStatement(0, 0, 100, 100, 1); },
+      {{0, 0, 0, 479}, {100, 100, 639, 0}, {50, 50, 319, 240}},
+      "WINDOW");  // 50 x 6.39f is just below 319.5
+  CheckPsets(
+      this, [] { WindowStatement(0, 0, 100, 100, 3); }, {{0, 0, 0, 0}, {100, 100, 639, 479}},
+      "WINDOW SCREEN");
+  CheckPsets(
+      this, [] { WindowStatement(100, 100, 0, 0, 1); }, {{0, 0, 0, 479}},
+      "WINDOW reversed corners");
+  CheckPsets(
+      this, [] { ViewStatement(10, 10, 100, 100, 0, 0, 1); },
+      {{0, 0, 10, 10}, {90, 90, 100, 100}, {91, 0, -1, -1}, {-1, 0, -1, -1}}, "VIEW");
+  CheckPsets(
+      this, [] { ViewStatement(100, 100, 10, 10, 0, 0, 1); }, {{0, 0, 10, 10}},
+      "VIEW reversed corners");
+  CheckPsets(
+      this, [] { ViewStatement(10, 10, 100, 100, 0, 0, 3); }, {{0, 0, -1, -1}, {10, 10, 10, 10}},
+      "VIEW SCREEN");
+  CheckPsets(
+      this,
+      [] {
+        ViewStatement(10, 10, 109, 109, 0, 0, 1);
+        WindowStatement(0, 0, 1, 1, 1);
+      },
+      {{0, 0, 10, 109}, {1, 1, 109, 10}}, "VIEW then WINDOW");
   // The window follows a later VIEW onto the new rectangle, the same as in the other order.
-  CheckPsets(this,
-             [] {
-               WindowStatement(0, 0, 1, 1, 1);
-               ViewStatement(10, 10, 109, 109, 0, 0, 1);
-             },
-             {{0, 0, 10, 109}, {1, 1, 109, 10}}, "WINDOW then VIEW");
-  CheckPsets(this,
-             [] {
-               WindowStatement(0, 0, 1, 1, 1);
-               WindowStatement(0, 0, 0, 0, 0);
-             },
-             {{5, 6, 5, 6}}, "WINDOW reset");
-  CheckPsets(this,
-             [] {
-               ViewStatement(10, 10, 100, 100, 0, 0, 1);
-               ViewStatement(0, 0, 0, 0, 0, 0, 0);
-             },
-             {{5, 6, 5, 6}}, "VIEW reset");
+  CheckPsets(
+      this,
+      [] {
+        WindowStatement(0, 0, 1, 1, 1);
+        ViewStatement(10, 10, 109, 109, 0, 0, 1);
+      },
+      {{0, 0, 10, 109}, {1, 1, 109, 10}}, "WINDOW then VIEW");
+  CheckPsets(
+      this,
+      [] {
+        WindowStatement(0, 0, 1, 1, 1);
+        WindowStatement(0, 0, 0, 0, 0);
+      },
+      {{5, 6, 5, 6}}, "WINDOW reset");
+  CheckPsets(
+      this,
+      [] {
+        ViewStatement(10, 10, 100, 100, 0, 0, 1);
+        ViewStatement(0, 0, 0, 0, 0, 0, 0);
+      },
+      {{5, 6, 5, 6}}, "VIEW reset");
 }
 
 TEST_F(GraphicsTest, WindowKeepsTheCursorAndIdentityWindowIsPlainPixels) {
@@ -74,7 +90,7 @@ TEST_F(GraphicsTest, WindowKeepsTheCursorAndIdentityWindowIsPlainPixels) {
   WindowStatement(0, 0, 10, 10, 3);  // the cursor converts into window units
   EXPECT_FLOAT_EQ(Page()->penX, 64.0f * 10 / 639);
   EXPECT_EQ(PointFunction(0.0), 64.0);  // pixel form through the window
-  WindowStatement(0, 0, 639, 479, 3);  // identity: plain pixels again
+  WindowStatement(0, 0, 639, 479, 3);   // identity: plain pixels again
   EXPECT_EQ(Page()->coordMapping, 0);
   EXPECT_NEAR(Page()->penX, 64.0f, 1e-3);
 }

@@ -1,8 +1,8 @@
 // CIRCLE, PAINT and DRAW on pages in memory.
-#include "graphics_fixture.h"
-
 #include <cmath>
 #include <functional>
+
+#include "graphics_fixture.h"
 
 namespace {
 
@@ -69,17 +69,48 @@ TEST_F(GraphicsTest, CircleAspectArcsAndRadiusLines) {
     std::vector<std::pair<int, int>> mustBeLit;
   };
   const Case cases[] = {
-      {"aspect 2 halves the width", 0, 0, 2, 16, [](int x, int) { return x >= 270 && x <= 370; },
+      {"aspect 2 halves the width",
+       0,
+       0,
+       2,
+       16,
+       [](int x, int) { return x >= 270 && x <= 370; },
        {{270, 240}, {370, 240}, {320, 140}, {320, 340}}},
-      {"aspect -0.5", 0, 0, -0.5, 16, [](int, int y) { return y >= 190 && y <= 290; }, {{320, 190}, {420, 240}}},
+      {"aspect -0.5",
+       0,
+       0,
+       -0.5,
+       16,
+       [](int, int y) { return y >= 190 && y <= 290; },
+       {{320, 190}, {420, 240}}},
       // Points on a quadrant boundary also plot their mirror image: one pixel of slack.
-      {"quarter arc", 0, kPi / 2, 0, 4 | 8, [](int x, int y) { return x >= 319 && y <= 241; },
+      {"quarter arc",
+       0,
+       kPi / 2,
+       0,
+       4 | 8,
+       [](int x, int y) { return x >= 319 && y <= 241; },
        {{420, 240}, {320, 140}}},
-      {"exchanged angles draw outside the range", 3 * kPi / 2, kPi / 2, 0, 4 | 8,
-       [](int x, int) { return x >= 319; }, {{420, 240}, {410, 197}, {410, 283}}},
-      {"negative start draws a radius line", -kPi / 2, 0, 0, 4,
-       [](int x, int y) { return !(x > 321 && y < 239); }, {{320, 200}, {320, 240}, {220, 240}}},
-      {"negative end draws a radius line", 0, -kPi, 0, 4 | 8, [](int, int y) { return y <= 240; },
+      {"exchanged angles draw outside the range",
+       3 * kPi / 2,
+       kPi / 2,
+       0,
+       4 | 8,
+       [](int x, int) { return x >= 319; },
+       {{420, 240}, {410, 197}, {410, 283}}},
+      {"negative start draws a radius line",
+       -kPi / 2,
+       0,
+       0,
+       4,
+       [](int x, int y) { return !(x > 321 && y < 239); },
+       {{320, 200}, {320, 240}, {220, 240}}},
+      {"negative end draws a radius line",
+       0,
+       -kPi,
+       0,
+       4 | 8,
+       [](int, int y) { return y <= 240; },
        {{260, 240}, {320, 240}, {420, 240}}},
   };
   for (const Case& c : cases) {
@@ -87,8 +118,10 @@ TEST_F(GraphicsTest, CircleAspectArcsAndRadiusLines) {
     Screen(12);
     CircleStatement(320, 240, 100, 1, c.start, c.end, c.aspect, 2 | c.passed);
     ASSERT_EQ(Error(), 0u) << c.what;
-    for (const auto& [x, y] : LitPixels()) EXPECT_TRUE(c.allowed(x, y)) << c.what << ": " << x << "," << y;
-    for (const auto& [x, y] : c.mustBeLit) EXPECT_EQ(Pixel(x, y), 1u) << c.what << ": " << x << "," << y;
+    for (const auto& [x, y] : LitPixels())
+      EXPECT_TRUE(c.allowed(x, y)) << c.what << ": " << x << "," << y;
+    for (const auto& [x, y] : c.mustBeLit)
+      EXPECT_EQ(Pixel(x, y), 1u) << c.what << ": " << x << "," << y;
   }
 }
 
@@ -121,7 +154,8 @@ TEST_F(GraphicsTest, PaintStopsAtTheBorder) {
   EXPECT_EQ(Error(), 0u);
   for (int y = 0; y < 30; ++y)
     for (int x = 0; x < 30; ++x) {
-      const bool border = (x == 10 || x == 20 || y == 10 || y == 20) && x >= 10 && x <= 20 && y >= 10 && y <= 20;
+      const bool border =
+          (x == 10 || x == 20 || y == 10 || y == 20) && x >= 10 && x <= 20 && y >= 10 && y <= 20;
       const bool inside = x > 10 && x < 20 && y > 10 && y < 20;
       EXPECT_EQ(Pixel(x, y), border ? 3u : inside ? 2u : 0u) << x << "," << y;
     }
@@ -274,14 +308,16 @@ TEST_F(GraphicsTest, DrawSubstringsAndVariables) {
   // A string "R2" at data offset 40000, described at offset 40100 (length, text offset).
   Poke(40000, {'R', '2'});
   Poke(40100, {2, 0, 0x40, 0x9C});
-  Poke(40200, {3, 0});                                 // INTEGER 3
-  Poke(40210, {0, 0, 0x80, 0x40});                     // SINGLE 4.0
+  Poke(40200, {3, 0});                                   // INTEGER 3
+  Poke(40210, {0, 0, 0x80, 0x40});                       // SINGLE 4.0
   Poke(40220, {0, 0, 0, 0, 0, 0, 0, 0x80, 0x00, 0x40});  // extended 2.0
   Draw("BM10,10 X" + Reference(3, 40100) + " D1");
-  EXPECT_EQ(LitPixels(), (std::vector<std::pair<int, int>>{{10, 10}, {11, 10}, {12, 10}, {12, 11}}));
+  EXPECT_EQ(LitPixels(),
+            (std::vector<std::pair<int, int>>{{10, 10}, {11, 10}, {12, 10}, {12, 11}}));
   SetUp();
   Screen(12);
-  Draw("BM10,10 R=" + Reference(2, 40200) + ";D=" + Reference(4, 40210) + ";L=" + Reference(6, 40220));
+  Draw("BM10,10 R=" + Reference(2, 40200) + ";D=" + Reference(4, 40210) +
+       ";L=" + Reference(6, 40220));
   ASSERT_EQ(Error(), 0u);
   EXPECT_EQ(Pixel(13, 10), 15u);
   EXPECT_EQ(Pixel(13, 14), 15u);
@@ -300,9 +336,9 @@ TEST_F(GraphicsTest, DrawSubstringsAndVariables) {
 TEST_F(GraphicsTest, MalformedDrawStringsAreError5AndChangeNothing) {
   Screen(12);
   const auto before = Snapshot();
-  const char* bad[] = {"Q",      "R5 Q",     "C1.5",  "C",      "A4",      "A1.5",       "S-1",  "TB",
-                       "M10",    "M10,",     "M,5",   "P1",     "P1,2.5",  "R.",         "R+",   "X",
-                       "R5 =",   "BM5,5 N",  "T",     "R1 C2 Z"};
+  const char* bad[] = {"Q",  "R5 Q", "C1.5", "C",       "A4", "A1.5",   "S-1",
+                       "TB", "M10",  "M10,", "M,5",     "P1", "P1,2.5", "R.",
+                       "R+", "X",    "R5 =", "BM5,5 N", "T",  "R1 C2 Z"};
   for (const char* s : bad) {
     Draw(s);
     EXPECT_EQ(TakeError(), 5u) << s;

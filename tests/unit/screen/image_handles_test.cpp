@@ -16,8 +16,9 @@ TEST_F(GraphicsTest, CreateImageHandlesAndErrors) {
     int32_t w, h, mode;
     uint32_t passed;
   };
-  for (const Bad& b : {Bad{0, 10, 13, 1}, Bad{10, 0, 13, 1}, Bad{-5, 10, 0, 0}, Bad{10, 10, 4, 1},
-                       Bad{10, 10, 3, 1}, Bad{10, 10, 14, 1}, Bad{10, 10, 255, 1}, Bad{70000, 1, 13, 1}}) {
+  for (const Bad& b :
+       {Bad{0, 10, 13, 1}, Bad{10, 0, 13, 1}, Bad{-5, 10, 0, 0}, Bad{10, 10, 4, 1},
+        Bad{10, 10, 3, 1}, Bad{10, 10, 14, 1}, Bad{10, 10, 255, 1}, Bad{70000, 1, 13, 1}}) {
     EXPECT_EQ(CreateImage(b.w, b.h, b.mode, b.passed), 0);
     EXPECT_EQ(TakeError(), 5u) << b.w << "x" << b.h << " mode " << b.mode;
   }
@@ -115,7 +116,9 @@ TEST_F(GraphicsTest, ImageQueries) {
     int32_t pixelSize, clear, blend;
   };
   const Case cases[] = {
-      {"text page", -1, 0, -1, 0}, {"SCREEN 12 image", 12, 1, -1, 0}, {"8-bit image", 256, 1, -1, 0},
+      {"text page", -1, 0, -1, 0},
+      {"SCREEN 12 image", 12, 1, -1, 0},
+      {"8-bit image", 256, 1, -1, 0},
       {"32-bit image", 32, 4, 0, -1},
   };
   for (const Case& c : cases) {
@@ -204,7 +207,8 @@ TEST_F(GraphicsTest, ColourFunctions) {
   for (const Case& c : cases) {
     const uint32_t passed = c.ref ? 1 : 0;
     EXPECT_EQ(ColourRGB(c.r, c.g, c.b, c.ref, passed), c.rgb) << c.r << "," << c.g << "," << c.b;
-    EXPECT_EQ(ColourRGBA(c.r, c.g, c.b, c.a, c.ref, passed), c.rgba) << c.r << "," << c.g << "," << c.b;
+    EXPECT_EQ(ColourRGBA(c.r, c.g, c.b, c.a, c.ref, passed), c.rgba)
+        << c.r << "," << c.g << "," << c.b;
   }
   SetClearColour(5, 0, 1);
   EXPECT_EQ(ColourRGBA(255, 0, 0, 0, 0, 0), 5u);  // alpha 0 gives the clear colour
