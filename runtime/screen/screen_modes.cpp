@@ -412,6 +412,8 @@ void WidthOnGraphicsPage(int32_t index, int32_t columns, int32_t rows, uint32_t 
     return;
   }
   if (font == page->font) return;
+  // The page is re-initialised in place: the frame builder must not read it meanwhile.
+  const bool paused = screenPage && PauseFrameThread(true);
   if (screenPage) {
     FreePagesAbove0();
     index = pageTable[0];
@@ -431,6 +433,7 @@ void WidthOnGraphicsPage(int32_t index, int32_t columns, int32_t rows, uint32_t 
   page->backColour = back;
   page->drawColour = fore;
   SetImageFont(font, page);
+  ResumeFrameThread(paused);
 }
 
 }  // namespace

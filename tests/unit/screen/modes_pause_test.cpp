@@ -51,6 +51,9 @@ TEST_F(FramePauseTest, ScreenChangesWaitForTheBuilder) {
       EXPECT_EQ(displayPause.load(), 0) << "released after the change";
       Print("mode " + std::to_string(mode));
     }
+    Screen(12);
+    Width(80, 60);
+    Width(80, 30);
     Width(40, 25);
     Width(80, 50);
     LocateStatement(45, 1, 0, 0, 0, 1);
