@@ -170,9 +170,14 @@ extern FrameBuilderState frameBuilder;
 // same moment. A torn read only shows a half-drawn page in one frame (the next frame repairs
 // it, because the copies the builder compares against hold what it painted); under the thread
 // sanitizer the scope tells it so.
+// End() closes the scope early (before taking a ring slot, which may end the process) and
+// Begin() reopens it.
 struct LivePageReads {
   LivePageReads();
   ~LivePageReads();
+  void Begin();
+  void End();
+  bool active = false;
   LivePageReads(const LivePageReads&) = delete;
   LivePageReads& operator=(const LivePageReads&) = delete;
 };

@@ -12,18 +12,24 @@ extern "C" void AnnotateIgnoreReadsBegin(const char* file, int line);
 extern "C" void AnnotateIgnoreReadsEnd(const char* file, int line);
 extern "C" void AnnotateIgnoreWritesBegin(const char* file, int line);
 extern "C" void AnnotateIgnoreWritesEnd(const char* file, int line);
-LivePageReads::LivePageReads() {
+void LivePageReads::Begin() {
+  if (active) return;
   AnnotateIgnoreReadsBegin(__FILE__, __LINE__);
   AnnotateIgnoreWritesBegin(__FILE__, __LINE__);
+  active = true;
 }
-LivePageReads::~LivePageReads() {
+void LivePageReads::End() {
+  if (!active) return;
   AnnotateIgnoreWritesEnd(__FILE__, __LINE__);
   AnnotateIgnoreReadsEnd(__FILE__, __LINE__);
+  active = false;
 }
 #else
-LivePageReads::LivePageReads() {}
-LivePageReads::~LivePageReads() {}
+void LivePageReads::Begin() { active = true; }
+void LivePageReads::End() { active = false; }
 #endif
+LivePageReads::LivePageReads() { Begin(); }
+LivePageReads::~LivePageReads() { End(); }
 
 void ConvertPaletteIndices(const uint8_t* indices, int64_t count, const uint32_t* palette,
                            uint32_t* out) {
@@ -66,8 +72,9 @@ void BuildPaletteFrame(const ScreenImage* page, FrameSize size) {
     b.previousPixels = grown;
     b.previousPixelsSize = n;
   }
-  FrameSlot* slot = TakeFrameSlot(size.width, size.height);
   std::memcpy(b.previousPixels, page->pixels, n);
+  livePage.End();  // the page is no longer read; taking a slot may end the process
+  FrameSlot* slot = TakeFrameSlot(size.width, size.height);
   std::memcpy(b.previousGraphicsPalette, palette, entries * sizeof(uint32_t));
   // Indices are stored ANDed with colourMask, so entries beyond the mode's count are never
   // looked up; the whole copy is used so a stray index still maps to a defined colour.
@@ -78,8 +85,8 @@ void BuildPaletteFrame(const ScreenImage* page, FrameSize size) {
 }
 
 void BuildTrueColourFrame(const ScreenImage* page, FrameSize size) {
-  LivePageReads livePage;
   FrameSlot* slot = TakeFrameSlot(size.width, size.height);
+  LivePageReads livePage;
   std::memcpy(slot->slotPixels, page->pixels, slot->slotBytes);
   PublishFrame(slot);
 }

@@ -119,6 +119,7 @@ void BuildTextFrame(const ScreenImage* page, FrameSize size) {
 
   if (!incremental) ++b.textEpoch;  // blocks painted before no longer match the page's look
   const int32_t newest = newestSlot.load(std::memory_order_relaxed);
+  livePage.End();  // taking a slot may end the process
   FrameSlot* slot = TakeFrameSlot(size.width, size.height);
   const int32_t number = static_cast<int32_t>(slot - frameRing);
   TextBlockRecord& block = b.textBlocks[number];
@@ -139,6 +140,7 @@ void BuildTextFrame(const ScreenImage* page, FrameSize size) {
     block.cellBytes = cellBytes;
   }
 
+  livePage.Begin();
   const bool paintCursor = page->cursorVisible != 0 && blink == 1;
   const uint8_t* cells = page->pixels;
   uint8_t* previous = b.previousCells;
