@@ -4,11 +4,6 @@
 #include <X11/Xlib.h>
 #undef KeyCode
 
-#include <cmath>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-
 #include "core/core.h"
 #include "display/display.h"
 #include "display/input.h"
@@ -202,7 +197,7 @@ bool FollowFrameSize(const FrameSlot& frame) {
 void RegisterWindowCallbacks();
 
 // Full-screen switches. Returns true when the presentation ends here.
-bool ChangeFullScreen(const FrameSlot& frame, int32_t request) {
+bool ChangeFullScreen(int32_t request) {
   if (request == 0) {
     if (fullScreenMode.load(std::memory_order_relaxed) != 0) {
       glutLeaveFullScreen();
@@ -234,7 +229,6 @@ bool ChangeFullScreen(const FrameSlot& frame, int32_t request) {
   RegisterWindowCallbacks();
   fullScreenMode.store(request, std::memory_order_relaxed);
   fullScreenRequest.store(-1, std::memory_order_release);
-  (void)frame;
   return true;
 }
 
@@ -253,7 +247,7 @@ void PresentFrame() {
     if (FollowFrameSize(frame)) return;
   }
   if (reshapePending.load(std::memory_order_relaxed) == 0 && request != -1) {
-    if (ChangeFullScreen(frame, request)) return;
+    if (ChangeFullScreen(request)) return;
   }
   frame.slotDrawn.store(1, std::memory_order_release);
   const int32_t order = layerOrder.load(std::memory_order_relaxed);

@@ -14,6 +14,8 @@ add_window_program(window_echo ${CMAKE_CURRENT_SOURCE_DIR}/process/driver/driver
 add_window_program(window_errors ${WINDOW_TEST_DIR}/window_errors.cpp)
 add_window_program(window_title ${WINDOW_TEST_DIR}/window_title.cpp)
 add_window_program(window_mouse ${WINDOW_TEST_DIR}/window_mouse.cpp)
+add_window_program(window_scaled ${WINDOW_TEST_DIR}/window_scaled.cpp)
+add_drive_program(drive_scaled ${WINDOW_TEST_DIR}/window_scaled.cpp)
 
 # window_test(NAME SCRIPT ARGS...): runs tests/window/SCRIPT under its own Xvfb.
 function(window_test name script)
@@ -30,5 +32,7 @@ window_test(window_error_box_answers_keys error_box.sh $<TARGET_FILE:window_erro
 window_test(window_title_and_ctrl_break title_break.sh $<TARGET_FILE:window_title>
   $<TARGET_FILE:window_echo>)
 window_test(window_raw_mouse_motion raw_mouse.sh $<TARGET_FILE:window_mouse>)
+window_test(window_stretched_by_texture scaled.sh $<TARGET_FILE:window_scaled>
+  $<TARGET_FILE:drive_scaled> ${CMAKE_CURRENT_SOURCE_DIR}/process/driver)
 window_test(window_idle_cpu idle.sh $<TARGET_FILE:window_echo>)
 set_tests_properties(window_idle_cpu PROPERTIES RUN_SERIAL TRUE)
