@@ -1,6 +1,6 @@
 #!/bin/sh
-# The error box is a window named by its caption and answers keys: Y continues the program,
-# N ends it with exit code 0.
+# The error box is a window named by its caption and answers keys: Y continues the program;
+# Tab moves the focus to No and Enter answers it, which ends the program with exit code 0.
 . "$(cd "$(dirname "$0")" && pwd)/window_lib.sh"
 PROGRAM=$1
 start_window Untitled "$PROGRAM"
@@ -12,6 +12,8 @@ BOX2=$(timeout 20 xdotool search --sync --onlyvisible --name "^Unhandled Error #
 [ -n "$BOX2" ] || fail "Y did not continue to the second error"
 [ -z "$(xdotool search --onlyvisible --name "^Unhandled Error #5\$")" ] || fail "the first box is still open"
 focus_window "$BOX2"
-xdotool key n
+xdotool key Tab
+sleep 0.2
+xdotool key Return
 wait_exit 15
 echo "PASS"
