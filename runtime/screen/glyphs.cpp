@@ -12,6 +12,62 @@
 
 namespace {
 
+// One row of glyph pixels, 8 bytes, as a word: each byte is 0 or 255.
+uint64_t GlyphRowWord(const uint8_t* row) {
+  uint64_t word;
+  std::memcpy(&word, row, sizeof word);
+  return word;
+}
+
+// Each byte of the low four bytes of a row word doubled side by side: the left half of a
+// double-width glyph row in memory order (for the high four bytes shift the word first).
+uint64_t DoubledRowWord(const uint8_t* row) {
+  uint8_t wide[8];
+  for (int32_t c = 0; c < 4; ++c) wide[2 * c] = wide[2 * c + 1] = row[c];
+  return GlyphRowWord(wide);
+}
+
+// Stores the 8 pixels of one row part: value where the write mask is set, the old byte elsewhere.
+void StoreRowWord(uint8_t* to, uint64_t glyph, uint64_t fore, uint64_t back, uint64_t writeMask) {
+  const uint64_t value = (glyph & fore) | (~glyph & back);
+  if (writeMask == ~uint64_t{0}) {
+    std::memcpy(to, &value, sizeof value);
+    return;
+  }
+  uint64_t old;
+  std::memcpy(&old, to, sizeof old);
+  old = (old & ~writeMask) | (value & writeMask);
+  std::memcpy(to, &old, sizeof old);
+}
+
+// Draws a glyph cell that lies wholly inside the page and the clip on a palette image, one row
+// at a time. Glyph bytes are 0 or 255, so a row is a byte-wise select between the masked
+// foreground and background, and glyphFill becomes a mask of the bytes that are written.
+void DrawGlyphRows(ScreenImage* image, int32_t x, int32_t y, const uint8_t* glyph, int32_t rows,
+                   int32_t repeat) {
+  constexpr uint64_t kEveryByte = 0x0101010101010101u;
+  const uint64_t fore = kEveryByte * static_cast<uint8_t>(image->foreColour & image->colourMask);
+  const uint64_t back = kEveryByte * static_cast<uint8_t>(image->backColour & image->colourMask);
+  const uint8_t fill = image->glyphFill;
+  const size_t stride = image->width;
+  uint8_t* to = image->pixels + static_cast<size_t>(y) * stride + static_cast<size_t>(x);
+  for (int32_t r = 0; r < rows; ++r, to += stride) {
+    const uint8_t* row = glyph + r * 8;
+    uint64_t parts[2];
+    if (repeat == 1) {
+      parts[0] = GlyphRowWord(row);
+    } else {
+      parts[0] = DoubledRowWord(row);
+      parts[1] = DoubledRowWord(row + 4);
+    }
+    for (int32_t k = 0; k < repeat; ++k) {
+      const uint64_t g = parts[k];
+      const uint64_t writeMask = ((fill & 1) ? g : 0) | ((fill & 2) ? ~g : 0);
+      if (writeMask) StoreRowWord(to + 8 * k, g, fore, back, writeMask);
+    }
+  }
+}
+
 // Draws one glyph with its top-left pixel at (x, y) on a graphics image, by glyphFill; with
 // clipped set each pixel is dropped outside the view, otherwise outside the page.
 void DrawGlyphAt(ScreenImage* image, int32_t x, int32_t y, uint8_t code, bool clipped) {
@@ -25,6 +81,15 @@ void DrawGlyphAt(ScreenImage* image, int32_t x, int32_t y, uint8_t code, bool cl
                 right = clipped ? image->viewX2 : image->width - 1;
   const int32_t top = clipped ? image->viewY1 : 0,
                 bottom = clipped ? image->viewY2 : image->height - 1;
+  // A palette image never blends: a cell inside both the clip and the page is drawn by rows.
+  const int64_t cellRight = static_cast<int64_t>(x) + 8 * repeat - 1;
+  const int64_t cellBottom = static_cast<int64_t>(y) + rows - 1;
+  if (image->bytesPerPixel == 1 && x >= left && x >= 0 && y >= top && y >= 0 &&
+      cellRight <= right && cellRight < image->width && cellBottom <= bottom &&
+      cellBottom < image->height) {
+    DrawGlyphRows(image, x, y, glyph, rows, repeat);
+    return;
+  }
   for (int32_t r = 0; r < rows; ++r) {
     const int64_t py = static_cast<int64_t>(y) + r;
     if (py < top || py > bottom) continue;
