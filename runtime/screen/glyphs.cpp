@@ -51,6 +51,15 @@ void DrawGlyphRows(ScreenImage* image, int32_t x, int32_t y, const uint8_t* glyp
   const uint8_t fill = image->glyphFill;
   const size_t stride = image->width;
   uint8_t* to = image->pixels + static_cast<size_t>(y) * stride + static_cast<size_t>(x);
+  if (repeat == 1 && fill == 3) {
+    // The usual PRINT cell: every byte written, background flipped to foreground under the glyph.
+    const uint64_t flip = fore ^ back;
+    for (int32_t r = 0; r < rows; ++r, to += stride) {
+      const uint64_t value = back ^ (GlyphRowWord(glyph + r * 8) & flip);
+      std::memcpy(to, &value, sizeof value);
+    }
+    return;
+  }
   for (int32_t r = 0; r < rows; ++r, to += stride) {
     const uint8_t* row = glyph + r * 8;
     uint64_t parts[2];
