@@ -120,6 +120,8 @@ void PublishFrame(FrameSlot* slot) {
 
 FrameSize FrameSizeOf(const ScreenImage* page) {
   if (page->mode == 0) {
+    // Only the built-in fonts can reach a text page; anything else has no cell size.
+    if (page->font < 0 || page->font >= kFontTableSize) return {0, 0};
     return {page->width * fontWidth[page->font], page->height * fontHeight[page->font]};
   }
   return {page->width, page->height};
@@ -137,6 +139,11 @@ void BuildFrameFrom(ScreenImage* page) {
   if (displayPause.load(std::memory_order_acquire) == 0 && page != nullptr) {
     if (auto observe = displayPageObserver.load(std::memory_order_acquire)) observe(page);
     FrameSize size = FrameSizeOf(page);
+    if (size.width <= 0 || size.height <= 0 || (page->mode != 0 && page->palette == nullptr &&
+                                                page->bitsPerPixel != 32)) {
+      FinishBuilderCall();  // nothing that can be shown
+      return;
+    }
     FreeSeenFrames(size.width * size.height * 4);
     if (RingIsFull()) {
       frameDone.store(1, std::memory_order_release);

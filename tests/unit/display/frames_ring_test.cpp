@@ -130,6 +130,16 @@ TEST_F(FramesTest, NothingIsBuiltWhileAPageChangeIsInProgress) {
   EXPECT_EQ(autoDisplay.load(), 0) << "a one-shot frame returns to manual display";
 }
 
+TEST_F(FramesTest, PagesThatCannotBeShownBuildNothing) {
+  TestPage text = TestPage::Text(80, 25, 40);  // no such font
+  BuildFrameFrom(&text.image);
+  TestPage empty = TestPage::Graphics(0, 0, 13, 8);
+  BuildFrameFrom(&empty.image);
+  BuildFrameFrom(nullptr);
+  EXPECT_EQ(framesBuilt.load(), 0u);
+  EXPECT_EQ(frameDone.load(), 1);
+}
+
 TEST_F(FramesTest, HiddenWindowBuildsNothing) {
   TestPage page = TestPage::Graphics(16, 16, 13, 8);
   windowHidden.store(1);
