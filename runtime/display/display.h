@@ -58,7 +58,9 @@ extern std::atomic<int32_t> oldestSlot;
 extern std::atomic<int32_t> newestSlot;
 
 // Successor of a slot number (64 -> 1) and its predecessor with 0 read as 64.
-inline int32_t NextSlot(int32_t slot) { return slot >= kFrameRingSlots ? 1 : slot + 1; }
+inline int32_t NextSlot(int32_t slot) {
+  return slot >= kFrameRingSlots ? 1 : slot + 1;
+}
 inline int32_t PreviousSlot(int32_t slot) {
   return slot <= 1 ? kFrameRingSlots : slot - 1;
 }
@@ -138,30 +140,30 @@ CursorRows CursorRowsOf(int32_t start, int32_t stop, int32_t cellHeight);
 // brought up to date by repainting only the cells that differ (instead of copying the newest
 // frame's whole picture first).
 struct TextBlockRecord {
-  uint8_t* cells = nullptr;   // the cells painted into the block (cols x rows x 2 bytes)
-  int32_t cellBytes = 0;      // size of cells
-  int32_t font = -1;          // font of the frame
-  uint32_t epoch = 0;         // builder epoch (palette and layout) the block was painted in
-  int32_t blink = 0;          // blink phase the block was painted in
-  int32_t cursorCol = -1;     // cell holding a painted cursor, -1 when none
+  uint8_t* cells = nullptr;  // the cells painted into the block (cols x rows x 2 bytes)
+  int32_t cellBytes = 0;     // size of cells
+  int32_t font = -1;         // font of the frame
+  uint32_t epoch = 0;        // builder epoch (palette and layout) the block was painted in
+  int32_t blink = 0;         // blink phase the block was painted in
+  int32_t cursorCol = -1;    // cell holding a painted cursor, -1 when none
   int32_t cursorRow = -1;
-  bool valid = false;         // the block holds a text frame described by this record
+  bool valid = false;  // the block holds a text frame described by this record
 };
 
 // What the builder remembers of the previous frame. Only the builder's thread touches it.
 struct FrameBuilderState {
-  uint8_t* previousCells = nullptr;      // cells the last text frame was made from
-  int32_t previousCellsSize = 1;         // byte size of that copy (width x height x 2)
-  uint32_t previousPalette[256] = {};    // palette of the last text frame
-  int32_t previousCursorCol = -1;        // 0-based cell where the cursor was drawn
+  uint8_t* previousCells = nullptr;    // cells the last text frame was made from
+  int32_t previousCellsSize = 1;       // byte size of that copy (width x height x 2)
+  uint32_t previousPalette[256] = {};  // palette of the last text frame
+  int32_t previousCursorCol = -1;      // 0-based cell where the cursor was drawn
   int32_t previousCursorRow = -1;
-  int32_t previousCursorLook = -1;       // visible, start and stop packed; -1 none yet
-  int32_t previousTextBlink = 0;         // text-blink phase of the last text frame
-  int32_t previousCursorBlink = 0;       // cursor-blink phase of the last text frame
-  uint8_t* previousPixels = nullptr;     // palette indices of the last graphics frame
-  int64_t previousPixelsSize = 1;        // byte size of that copy
-  uint32_t previousGraphicsPalette[256] = {};  // palette entries used for it
-  uint32_t textEpoch = 1;                // advances whenever text frames start afresh
+  int32_t previousCursorLook = -1;                  // visible, start and stop packed; -1 none yet
+  int32_t previousTextBlink = 0;                    // text-blink phase of the last text frame
+  int32_t previousCursorBlink = 0;                  // cursor-blink phase of the last text frame
+  uint8_t* previousPixels = nullptr;                // palette indices of the last graphics frame
+  int64_t previousPixelsSize = 1;                   // byte size of that copy
+  uint32_t previousGraphicsPalette[256] = {};       // palette entries used for it
+  uint32_t textEpoch = 1;                           // advances whenever text frames start afresh
   TextBlockRecord textBlocks[kFrameRingSlots + 1];  // by slot, moving with recycled blocks
 };
 extern FrameBuilderState frameBuilder;

@@ -139,8 +139,8 @@ void BuildFrameFrom(ScreenImage* page) {
   if (displayPause.load(std::memory_order_acquire) == 0 && page != nullptr) {
     if (auto observe = displayPageObserver.load(std::memory_order_acquire)) observe(page);
     FrameSize size = FrameSizeOf(page);
-    if (size.width <= 0 || size.height <= 0 || (page->mode != 0 && page->palette == nullptr &&
-                                                page->bitsPerPixel != 32)) {
+    if (size.width <= 0 || size.height <= 0 ||
+        (page->mode != 0 && page->palette == nullptr && page->bitsPerPixel != 32)) {
       FinishBuilderCall();  // nothing that can be shown
       return;
     }
@@ -160,7 +160,9 @@ void BuildFrameFrom(ScreenImage* page) {
   FinishBuilderCall();
 }
 
-void BuildFrame() { BuildFrameFrom(displayPage.image.load(std::memory_order_acquire)); }
+void BuildFrame() {
+  BuildFrameFrom(displayPage.image.load(std::memory_order_acquire));
+}
 
 void DisplayNow() {
   if (autoDisplay.load(std::memory_order_relaxed) != 0) {

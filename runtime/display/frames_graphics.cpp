@@ -25,11 +25,19 @@ void LivePageReads::End() {
   active = false;
 }
 #else
-void LivePageReads::Begin() { active = true; }
-void LivePageReads::End() { active = false; }
+void LivePageReads::Begin() {
+  active = true;
+}
+void LivePageReads::End() {
+  active = false;
+}
 #endif
-LivePageReads::LivePageReads() { Begin(); }
-LivePageReads::~LivePageReads() { End(); }
+LivePageReads::LivePageReads() {
+  Begin();
+}
+LivePageReads::~LivePageReads() {
+  End();
+}
 
 void ConvertPaletteIndices(const uint8_t* indices, int64_t count, const uint32_t* palette,
                            uint32_t* out) {

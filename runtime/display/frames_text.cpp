@@ -49,8 +49,8 @@ void PaintTextCell(uint32_t* frame, int32_t frameWidth, int32_t col, int32_t row
   const uint32_t fore = palette[foreIndex];
   const uint32_t back = palette[backIndex];
   const uint8_t* glyph = GlyphPixels(font, code);
-  uint32_t* out = frame + static_cast<int64_t>(row) * ch * frameWidth +
-                  static_cast<int64_t>(col) * cw;
+  uint32_t* out =
+      frame + static_cast<int64_t>(row) * ch * frameWidth + static_cast<int64_t>(col) * cw;
   for (int32_t y = 0; y < ch; ++y, out += frameWidth) {
     const uint8_t* glyphRow = glyph != nullptr ? glyph + y * 8 : nullptr;
     for (int32_t x = 0; x < cw; ++x) {
@@ -69,8 +69,8 @@ void PaintCursor(uint32_t* frame, int32_t frameWidth, int32_t col, int32_t row, 
   const int32_t ch = fontHeight[font];
   CursorRows rows = CursorRowsOf(start, stop, ch);
   for (int32_t y = rows.first; y <= rows.last; ++y) {
-    uint32_t* out = frame + (static_cast<int64_t>(row) * ch + y) * frameWidth +
-                    static_cast<int64_t>(col) * cw;
+    uint32_t* out =
+        frame + (static_cast<int64_t>(row) * ch + y) * frameWidth + static_cast<int64_t>(col) * cw;
     for (int32_t x = 0; x < cw; ++x) out[x] = colour;
   }
 }
@@ -87,13 +87,15 @@ void BuildTextFrame(const ScreenImage* page, FrameSize size) {
 
   const int32_t cellBytes = cols * rows * 2;
   if (cellBytes != b.previousCellsSize || b.previousCells == nullptr) {
-    uint8_t* grown = static_cast<uint8_t*>(std::realloc(b.previousCells, cellBytes > 0 ? cellBytes : 1));
+    uint8_t* grown =
+        static_cast<uint8_t*>(std::realloc(b.previousCells, cellBytes > 0 ? cellBytes : 1));
     if (grown == nullptr) CriticalErrorExit("Out of memory", "Critical Error #7");
     b.previousCells = grown;
     b.previousCellsSize = cellBytes;
     incremental = false;
   }
-  if (!incremental || std::memcmp(b.previousPalette, page->palette, sizeof b.previousPalette) != 0) {
+  if (!incremental ||
+      std::memcmp(b.previousPalette, page->palette, sizeof b.previousPalette) != 0) {
     std::memcpy(b.previousPalette, page->palette, sizeof b.previousPalette);
     incremental = false;
   }
@@ -134,7 +136,8 @@ void BuildTextFrame(const ScreenImage* page, FrameSize size) {
     incremental = false;
   }
   if (block.cellBytes != cellBytes || block.cells == nullptr) {
-    uint8_t* grown = static_cast<uint8_t*>(std::realloc(block.cells, cellBytes > 0 ? cellBytes : 1));
+    uint8_t* grown =
+        static_cast<uint8_t*>(std::realloc(block.cells, cellBytes > 0 ? cellBytes : 1));
     if (grown == nullptr) CriticalErrorExit("Out of memory", "Critical Error #7");
     block.cells = grown;
     block.cellBytes = cellBytes;
@@ -168,8 +171,8 @@ void BuildTextFrame(const ScreenImage* page, FrameSize size) {
       PaintTextCell(slot->slotPixels, size.width, col, row, code, attribute, b.previousPalette,
                     font, blink);
       if (isCursor && paintCursor) {
-        PaintCursor(slot->slotPixels, size.width, col, row, b.previousPalette[attribute & 15],
-                    font, page->cursorStart, page->cursorStop);
+        PaintCursor(slot->slotPixels, size.width, col, row, b.previousPalette[attribute & 15], font,
+                    page->cursorStart, page->cursorStop);
       }
     }
   }

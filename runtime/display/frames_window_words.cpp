@@ -36,7 +36,7 @@ struct WindowWords {
   // between the program and display threads under titleLock (rarely taken: only when the
   // title changes and when the display thread sees titleChanged).
   std::mutex titleLock;
-  std::string title;                   // kept title; empty means "Untitled"
+  std::string title;                     // kept title; empty means "Untitled"
   std::atomic<int32_t> titleChanged{0};  // program thread sets (release), display clears
 };
 WindowWords words;
@@ -92,7 +92,9 @@ void SetFullScreen(int32_t kind, int32_t flags) {
   fullScreenRequest.store(kind == 1 ? 0 : kind == 3 ? 2 : 1, std::memory_order_release);
 }
 
-int32_t GetFullScreen() { return fullScreenMode.load(std::memory_order_relaxed); }
+int32_t GetFullScreen() {
+  return fullScreenMode.load(std::memory_order_relaxed);
+}
 
 void SetResizePolicy(int32_t kind, int32_t mode) {
   if (kind == 1) resizeLocked.store(0, std::memory_order_relaxed);
@@ -107,8 +109,12 @@ int32_t TakeResizeEvent() {
   return -1;
 }
 
-int32_t ResizeWidth() { return words.resizeWidth.load(std::memory_order_relaxed); }
-int32_t ResizeHeight() { return words.resizeHeight.load(std::memory_order_relaxed); }
+int32_t ResizeWidth() {
+  return words.resizeWidth.load(std::memory_order_relaxed);
+}
+int32_t ResizeHeight() {
+  return words.resizeHeight.load(std::memory_order_relaxed);
+}
 
 FrameSize WindowSizeKeepingAspect(float frameAspect, int32_t width, int32_t height,
                                   int32_t previousWidth, int32_t previousHeight) {
@@ -129,4 +135,6 @@ FrameSize WindowSizeKeepingAspect(float frameAspect, int32_t width, int32_t heig
   return size;
 }
 
-void SetLayerOrder(int32_t n) { layerOrder.store(n, std::memory_order_relaxed); }
+void SetLayerOrder(int32_t n) {
+  layerOrder.store(n, std::memory_order_relaxed);
+}

@@ -13,15 +13,15 @@ namespace {
 
 // Display-thread state of the window (only the display thread touches it).
 struct GlutWindow {
-  int windowId = 0;                 // freeglut's id of our window
-  int32_t lastFrameWidth = 640;     // size of the frame shown last
+  int windowId = 0;              // freeglut's id of our window
+  int32_t lastFrameWidth = 640;  // size of the frame shown last
   int32_t lastFrameHeight = 400;
-  float frameAspect = 1.6f;         // width / height of the frame being shown
-  float requestedAspect = 1.6f;     // aspect of the last window size asked for
-  int32_t fullScreenAspectMode = 0; // 2: keep the frame's aspect in full screen (letterbox)
-  int32_t fullScreenWidth = 0;      // drawing area of the texture path
+  float frameAspect = 1.6f;          // width / height of the frame being shown
+  float requestedAspect = 1.6f;      // aspect of the last window size asked for
+  int32_t fullScreenAspectMode = 0;  // 2: keep the frame's aspect in full screen (letterbox)
+  int32_t fullScreenWidth = 0;       // drawing area of the texture path
   int32_t fullScreenHeight = 0;
-  int32_t savedWidth = 640;         // window size before entering full screen
+  int32_t savedWidth = 640;  // window size before entering full screen
   int32_t savedHeight = 400;
 };
 GlutWindow glut;
@@ -133,10 +133,14 @@ void DrawTexture(const FrameSlot& frame, const Letterbox& box, bool letterbox) {
                       areaHeight - 1);
   }
   glBegin(GL_QUADS);
-  glTexCoord2f(0, 0); glVertex2i(x0, y0);
-  glTexCoord2f(1, 0); glVertex2i(x1, y0);
-  glTexCoord2f(1, 1); glVertex2i(x1, y1);
-  glTexCoord2f(0, 1); glVertex2i(x0, y1);
+  glTexCoord2f(0, 0);
+  glVertex2i(x0, y0);
+  glTexCoord2f(1, 0);
+  glVertex2i(x1, y0);
+  glTexCoord2f(1, 1);
+  glVertex2i(x1, y1);
+  glTexCoord2f(0, 1);
+  glVertex2i(x0, y1);
   glEnd();
   glDisable(GL_TEXTURE_2D);
 }
@@ -148,13 +152,23 @@ void DrawLetterboxBars(const Letterbox& box) {
   glColor3f(0, 0, 0);
   glBegin(GL_QUADS);
   if (box.y0 > 0 || box.h < areaHeight) {
-    glVertex2i(0, 0); glVertex2i(areaWidth, 0); glVertex2i(areaWidth, box.y0); glVertex2i(0, box.y0);
-    glVertex2i(0, box.y0 + box.h); glVertex2i(areaWidth, box.y0 + box.h);
-    glVertex2i(areaWidth, areaHeight); glVertex2i(0, areaHeight);
+    glVertex2i(0, 0);
+    glVertex2i(areaWidth, 0);
+    glVertex2i(areaWidth, box.y0);
+    glVertex2i(0, box.y0);
+    glVertex2i(0, box.y0 + box.h);
+    glVertex2i(areaWidth, box.y0 + box.h);
+    glVertex2i(areaWidth, areaHeight);
+    glVertex2i(0, areaHeight);
   } else {
-    glVertex2i(0, 0); glVertex2i(box.x0, 0); glVertex2i(box.x0, areaHeight); glVertex2i(0, areaHeight);
-    glVertex2i(box.x0 + box.w, 0); glVertex2i(areaWidth, 0);
-    glVertex2i(areaWidth, areaHeight); glVertex2i(box.x0 + box.w, areaHeight);
+    glVertex2i(0, 0);
+    glVertex2i(box.x0, 0);
+    glVertex2i(box.x0, areaHeight);
+    glVertex2i(0, areaHeight);
+    glVertex2i(box.x0 + box.w, 0);
+    glVertex2i(areaWidth, 0);
+    glVertex2i(areaWidth, areaHeight);
+    glVertex2i(box.x0 + box.w, areaHeight);
   }
   glEnd();
   glColor3f(1, 1, 1);
@@ -173,7 +187,8 @@ bool FollowFrameSize(const FrameSlot& frame) {
   const float windowAspect = static_cast<float>(ww) / wh;
   if (scaleMode.load(std::memory_order_relaxed) == 0 || windowAspect == glut.requestedAspect ||
       windowAspect == glut.frameAspect) {
-    if ((ww != w || wh != h) && (resizeLocked.load(std::memory_order_relaxed) != 0 || sizeChanged)) {
+    if ((ww != w || wh != h) &&
+        (resizeLocked.load(std::memory_order_relaxed) != 0 || sizeChanged)) {
       glutReshapeWindow(w, h);
       glutPostRedisplay();
       reshapePending.store(1, std::memory_order_relaxed);
@@ -251,7 +266,8 @@ void PresentFrame() {
   }
   frame.slotDrawn.store(1, std::memory_order_release);
   const int32_t order = layerOrder.load(std::memory_order_relaxed);
-  const bool letterbox = glut.fullScreenAspectMode == 2 && fullScreenMode.load(std::memory_order_relaxed) != 0;
+  const bool letterbox =
+      glut.fullScreenAspectMode == 2 && fullScreenMode.load(std::memory_order_relaxed) != 0;
   const bool direct = !letterbox && scaleMode.load(std::memory_order_relaxed) == 0 &&
                       fullScreenMode.load(std::memory_order_relaxed) == 0;
   Letterbox box;
@@ -320,7 +336,9 @@ void MouseMotion(int x, int y) {
   NoteMouseOverWindow();
   OnMouseMotion(x, y);
 }
-void MouseWheel(int wheel, int direction, int x, int y) { OnMouseWheel(wheel, direction, x, y); }
+void MouseWheel(int wheel, int direction, int x, int y) {
+  OnMouseWheel(wheel, direction, x, y);
+}
 
 void RegisterWindowCallbacks() {
   glutDisplayFunc(PresentFrame);
@@ -337,7 +355,9 @@ void RegisterWindowCallbacks() {
 
 }  // namespace
 
-int32_t GlutWindowId() { return glut.windowId; }
+int32_t GlutWindowId() {
+  return glut.windowId;
+}
 
 void WindowRun(int argc, char** argv) {
   // The message box and the raw-motion reader use Xlib from other threads.

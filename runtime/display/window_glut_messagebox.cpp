@@ -39,8 +39,8 @@ struct Box {
   std::string caption;
   std::vector<std::string> lines;
   std::vector<Button> buttons;
-  int focus = 0;          // index of the focused button
-  int pressed = -1;       // button under a mouse press of button 1
+  int focus = 0;     // index of the focused button
+  int pressed = -1;  // button under a mouse press of button 1
   int width = 0, height = 0;
   unsigned long black = 0, white = 0, grey = 0;
 };
@@ -65,7 +65,9 @@ int TextWidth(const Box& box, const std::string& s) {
   return XTextWidth(box.font, s.c_str(), static_cast<int>(s.size()));
 }
 
-int LineHeight(const Box& box) { return box.font->ascent + box.font->descent + 2; }
+int LineHeight(const Box& box) {
+  return box.font->ascent + box.font->descent + 2;
+}
 
 void Draw(Box& box) {
   Display* d = box.display;
@@ -128,9 +130,8 @@ bool OpenBox(Box& box, const char* text, const char* caption, uint32_t style) {
   box.black = BlackPixel(d, screen);
   box.white = WhitePixel(d, screen);
   XColor grey, exact;
-  box.grey = XAllocNamedColor(d, DefaultColormap(d, screen), "gray85", &grey, &exact)
-                 ? grey.pixel
-                 : box.white;
+  box.grey = XAllocNamedColor(d, DefaultColormap(d, screen), "gray85", &grey, &exact) ? grey.pixel
+                                                                                      : box.white;
   box.caption = caption != nullptr ? caption : "";
   box.lines = SplitLines(text);
   if ((style & 0xF) == MessageBoxYesNo) {
@@ -138,7 +139,8 @@ bool OpenBox(Box& box, const char* text, const char* caption, uint32_t style) {
   } else {
     box.buttons = {{"OK", MessageBoxAnswerOk, 0, 0}};
   }
-  const int buttonsWidth = static_cast<int>(box.buttons.size()) * (kButtonWidth + kButtonGap) - kButtonGap;
+  const int buttonsWidth =
+      static_cast<int>(box.buttons.size()) * (kButtonWidth + kButtonGap) - kButtonGap;
   int textWidth = TextWidth(box, box.caption);
   for (const std::string& line : box.lines) textWidth = std::max(textWidth, TextWidth(box, line));
   box.width = std::max(std::max(textWidth, buttonsWidth) + 2 * kMargin, 240);
@@ -174,8 +176,8 @@ bool OpenBox(Box& box, const char* text, const char* caption, uint32_t style) {
   XSetWMNormalHints(d, box.window, hints);
   XFree(hints);
   XSelectInput(d, box.window,
-               ExposureMask | KeyPressMask | KeyReleaseMask | ButtonPressMask |
-                   ButtonReleaseMask | StructureNotifyMask);
+               ExposureMask | KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask |
+                   StructureNotifyMask);
   box.gc = XCreateGC(d, box.window, 0, nullptr);
   XSetFont(d, box.gc, box.font->fid);
   XMapRaised(d, box.window);
@@ -228,7 +230,8 @@ int RunBox(Box& box) {
         }
         break;
       case ButtonPress:
-        if (event.xbutton.button == Button1) box.pressed = ButtonAt(box, event.xbutton.x, event.xbutton.y);
+        if (event.xbutton.button == Button1)
+          box.pressed = ButtonAt(box, event.xbutton.x, event.xbutton.y);
         break;
       case ButtonRelease:
         if (event.xbutton.button == Button1 && answer == 0 && box.pressed >= 0 &&
@@ -242,12 +245,16 @@ int RunBox(Box& box) {
         const KeySym key = XLookupKeysym(&event.xkey, 0);
         const bool yesNo = box.buttons.size() == 2;
         int given = 0;
-        if (yesNo && (key == XK_y || key == XK_Y)) given = MessageBoxAnswerYes;
-        else if (yesNo && (key == XK_n || key == XK_N)) given = MessageBoxAnswerNo;
-        else if (key == XK_Escape) given = noAnswer;
-        else if (key == XK_Return || key == XK_KP_Enter || key == XK_space) given = box.buttons[box.focus].answer;
-        else if (key == XK_Tab || key == XK_Left || key == XK_Right || key == XK_Up || key == XK_Down ||
-                 key == XK_ISO_Left_Tab) {
+        if (yesNo && (key == XK_y || key == XK_Y))
+          given = MessageBoxAnswerYes;
+        else if (yesNo && (key == XK_n || key == XK_N))
+          given = MessageBoxAnswerNo;
+        else if (key == XK_Escape)
+          given = noAnswer;
+        else if (key == XK_Return || key == XK_KP_Enter || key == XK_space)
+          given = box.buttons[box.focus].answer;
+        else if (key == XK_Tab || key == XK_Left || key == XK_Right || key == XK_Up ||
+                 key == XK_Down || key == XK_ISO_Left_Tab) {
           const int n = static_cast<int>(box.buttons.size());
           const bool back = key == XK_Left || key == XK_Up || key == XK_ISO_Left_Tab ||
                             (key == XK_Tab && (event.xkey.state & ShiftMask));
@@ -277,7 +284,8 @@ int ShowMessageBox(const char* text, const char* caption, uint32_t style) {
   Box box;
   if (!OpenBox(box, text, caption, style)) {
     // No display to show it on: the text still reaches the user on standard error.
-    std::fprintf(stderr, "%s: %s\n", caption != nullptr ? caption : "", text != nullptr ? text : "");
+    std::fprintf(stderr, "%s: %s\n", caption != nullptr ? caption : "",
+                 text != nullptr ? text : "");
     return MessageBoxFailed;
   }
   const int answer = RunBox(box);

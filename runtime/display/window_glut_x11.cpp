@@ -39,8 +39,8 @@ using WireToEvent = Bool (*)(Display*, XEvent*, xEvent*);
 
 // One raw Pause-key event recorded inside the key hook.
 struct RawKey {
-  uint8_t press;      // 1 KeyPress, 0 KeyRelease
-  uint8_t control;    // ControlMask was in the event's state
+  uint8_t press;    // 1 KeyPress, 0 KeyRelease
+  uint8_t control;  // ControlMask was in the event's state
 };
 
 constexpr uint32_t kRawKeyRing = 64;
@@ -48,11 +48,11 @@ constexpr uint32_t kRawKeyRing = 64;
 // State of the hooks. The hooks run inside Xlib on freeglut's connection (the display
 // thread); the atoms and keycodes are set before the hooks are installed.
 struct WindowHooks {
-  Display* display = nullptr;      // freeglut's connection
+  Display* display = nullptr;  // freeglut's connection
   Atom wmProtocols = 0;
   Atom wmDeleteWindow = 0;
-  unsigned int pauseKeycode = 0;   // the keycode of Pause (Break is the same key with Ctrl)
-  unsigned int breakKeycode = 0;   // a separate Break keycode, if the keymap has one
+  unsigned int pauseKeycode = 0;  // the keycode of Pause (Break is the same key with Ctrl)
+  unsigned int breakKeycode = 0;  // a separate Break keycode, if the keymap has one
   WireToEvent previousClientMessage = nullptr;
   WireToEvent previousKeyPress = nullptr;
   WireToEvent previousKeyRelease = nullptr;
@@ -74,8 +74,7 @@ WindowHooks hooks;
 // swallowed, so freeglut never destroys the window. No Xlib calls in here.
 Bool ClientMessageWire(Display* display, XEvent* event, xEvent* wire) {
   Bool queued = hooks.previousClientMessage(display, event, wire);
-  if (queued && event->type == ClientMessage &&
-      event->xclient.message_type == hooks.wmProtocols &&
+  if (queued && event->type == ClientMessage && event->xclient.message_type == hooks.wmProtocols &&
       static_cast<Atom>(event->xclient.data.l[0]) == hooks.wmDeleteWindow) {
     exitRequests.fetch_or(1, std::memory_order_release);
     return False;
@@ -186,10 +185,13 @@ void TakeWindowKeyHooks() {
       hooks.pressedAs = raw.control ? KeyBreak : KeyPause;
       WindowKeyHook(hooks.pressedAs, 1);
     } else {
-      WindowKeyHook(hooks.pressedAs != 0 ? hooks.pressedAs : (raw.control ? KeyBreak : KeyPause), 0);
+      WindowKeyHook(hooks.pressedAs != 0 ? hooks.pressedAs : (raw.control ? KeyBreak : KeyPause),
+                    0);
       hooks.pressedAs = 0;
     }
   }
 }
 
-void NoteMouseOverWindow() { hooks.mouseSeen.store(1, std::memory_order_relaxed); }
+void NoteMouseOverWindow() {
+  hooks.mouseSeen.store(1, std::memory_order_relaxed);
+}

@@ -23,9 +23,9 @@ namespace {
 constexpr uint32_t kQueueSize = 1024;
 
 struct HeadlessWindow {
-  WindowEvent events[kQueueSize];          // written by the script thread before writeIndex
-  std::atomic<uint32_t> writeIndex{0};     // script thread (release); presenter acquires
-  std::atomic<uint32_t> readIndex{0};      // presenter (release); script thread acquires
+  WindowEvent events[kQueueSize];       // written by the script thread before writeIndex
+  std::atomic<uint32_t> writeIndex{0};  // script thread (release); presenter acquires
+  std::atomic<uint32_t> readIndex{0};   // presenter (release); script thread acquires
   // Wakes the presenter early when events arrive (it otherwise ticks every 8 ms).
   std::mutex wakeLock;
   std::condition_variable wake;
@@ -42,13 +42,13 @@ HeadlessWindow window;
 // ---- Dialogs -------------------------------------------------------------------------------
 
 struct HeadlessDialogs {
-  std::mutex boxLock;               // one box at a time, whichever threads ask
-  std::mutex stateLock;             // guards `open`'s texts between the box and the script
-  DriverDialog open;                // the open box (valid while isOpen)
+  std::mutex boxLock;    // one box at a time, whichever threads ask
+  std::mutex stateLock;  // guards `open`'s texts between the box and the script
+  DriverDialog open;     // the open box (valid while isOpen)
   bool isOpen = false;
-  std::atomic<int32_t> answer{0};   // script thread stores the answer (release)
+  std::atomic<int32_t> answer{0};      // script thread stores the answer (release)
   std::atomic<uint32_t> answerFor{0};  // sequence the answer belongs to
-  uint32_t sequence = 0;            // dialogs opened (under stateLock)
+  uint32_t sequence = 0;               // dialogs opened (under stateLock)
 };
 HeadlessDialogs dialogs;
 
@@ -64,9 +64,15 @@ void TakeEvents() {
       case WindowEventKind::KeyboardUp:
         OnKeyboardUp(static_cast<unsigned char>(event.code), event.argument);
         break;
-      case WindowEventKind::Special: OnSpecial(event.code, event.argument); break;
-      case WindowEventKind::SpecialUp: OnSpecialUp(event.code, event.argument); break;
-      case WindowEventKind::KeyHook: WindowKeyHook(event.code, event.argument); break;
+      case WindowEventKind::Special:
+        OnSpecial(event.code, event.argument);
+        break;
+      case WindowEventKind::SpecialUp:
+        OnSpecialUp(event.code, event.argument);
+        break;
+      case WindowEventKind::KeyHook:
+        WindowKeyHook(event.code, event.argument);
+        break;
       case WindowEventKind::Close:
         // As the window's close hook does: the window stays, the runtime decides.
         exitRequests.fetch_or(1, std::memory_order_release);
@@ -124,8 +130,9 @@ void ServeFrameRequest() {
     const FrameSlot& frame = frameRing[newest];
     window.copyWidth = frame.slotWidth;
     window.copyHeight = frame.slotHeight;
-    window.copyPixels.assign(frame.slotPixels,
-                             frame.slotPixels + static_cast<size_t>(frame.slotWidth) * frame.slotHeight);
+    window.copyPixels.assign(
+        frame.slotPixels,
+        frame.slotPixels + static_cast<size_t>(frame.slotWidth) * frame.slotHeight);
   }
   window.frameRequest.store(2, std::memory_order_release);
 }

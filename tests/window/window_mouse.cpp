@@ -16,11 +16,13 @@ void ProgramMainRoutine() {
       if (dx != 0 || dy != 0) {
         char title[64];
         std::snprintf(title, sizeof title, "moved %d %d", dx, dy);
-        SetWindowTitle(NewLiteralString(title)); STMT(30, mark);
+        SetWindowTitle(NewLiteralString(title));
+        STMT(30, mark);
         EndStatement();
       }
     }
-    Sleep(10); STMT(20, mark);
+    Sleep(10);
+    STMT(20, mark);
   }
   EndStatement();
 }

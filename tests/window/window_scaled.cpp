@@ -14,9 +14,13 @@ void Say(const char* text) {
 
 void ProgramMainRoutine() {
   SetResizePolicy(1, 1);
-  ColorStatement(15, 4, 0, 3); STMT_CHECK(10);
-  Say("Stretched 1:2"); STMT_CHECK(20);
-  ColorStatement(10, 0, 0, 3); STMT_CHECK(30);
-  Say("Nearest-pixel sampling keeps every pixel whole"); STMT_CHECK(40);
+  ColorStatement(15, 4, 0, 3);
+  STMT_CHECK(10);
+  Say("Stretched 1:2");
+  STMT_CHECK(20);
+  ColorStatement(10, 0, 0, 3);
+  STMT_CHECK(30);
+  Say("Nearest-pixel sampling keeps every pixel whole");
+  STMT_CHECK(40);
   EndStatement();
 }

@@ -5,6 +5,7 @@
 
 void ProgramMainRoutine() {
   const uint32_t mark = TemporaryMark();
-  SetWindowTitle(NewLiteralString("Trevana title test")); STMT(10, mark);
+  SetWindowTitle(NewLiteralString("Trevana title test"));
+  STMT(10, mark);
   EndStatement();
 }

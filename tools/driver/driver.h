@@ -18,15 +18,25 @@ struct ScreenImage;
 // ---- Script ------------------------------------------------------------------------------
 
 enum class DriverCommandKind {
-  Type, Queue, Press, Expect, Screen, Snapshot, Dialog, Answer, Close, Sleep, Exit,
+  Type,
+  Queue,
+  Press,
+  Expect,
+  Screen,
+  Snapshot,
+  Dialog,
+  Answer,
+  Close,
+  Sleep,
+  Exit,
 };
 
 // One key step of a `press` or `type`: the window events that make it.
 struct DriverKey {
-  std::string name;        // as written, for messages
-  int32_t modifiers = 0;   // KeyModifier* bits held around the key
-  int32_t kind = 0;        // 0 character, 1 special (GLUT number), 2 window hook code
-  int32_t code = 0;        // byte, GLUT special number or hook KeyCode
+  std::string name;       // as written, for messages
+  int32_t modifiers = 0;  // KeyModifier* bits held around the key
+  int32_t kind = 0;       // 0 character, 1 special (GLUT number), 2 window hook code
+  int32_t code = 0;       // byte, GLUT special number or hook KeyCode
 };
 
 struct DriverCommand {
@@ -61,12 +71,17 @@ void StartDriverThread();
 // ---- The headless window's input queue (script thread -> presenter) ----------------------
 
 enum class WindowEventKind : int32_t {
-  Keyboard, KeyboardUp, Special, SpecialUp, KeyHook, Close,
+  Keyboard,
+  KeyboardUp,
+  Special,
+  SpecialUp,
+  KeyHook,
+  Close,
 };
 struct WindowEvent {
   WindowEventKind kind = WindowEventKind::Close;
-  int32_t code = 0;       // byte, GLUT special number, or hook KeyCode
-  int32_t argument = 0;   // modifiers, or hook direction
+  int32_t code = 0;      // byte, GLUT special number, or hook KeyCode
+  int32_t argument = 0;  // modifiers, or hook direction
 };
 // Script thread: appends an event (waits while the queue is full).
 void PostWindowEvent(const WindowEvent& event);

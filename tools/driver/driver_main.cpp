@@ -15,8 +15,9 @@
 namespace {
 
 int Usage() {
-  std::fprintf(stderr, "usage: trevana-drive [--timeout SECONDS] [--latency] SCRIPT\n"
-                       "       (SCRIPT - reads the script from standard input)\n");
+  std::fprintf(stderr,
+               "usage: trevana-drive [--timeout SECONDS] [--latency] SCRIPT\n"
+               "       (SCRIPT - reads the script from standard input)\n");
   return 2;
 }
 

@@ -33,13 +33,13 @@ struct NamedKey {
   int32_t code;
 };
 constexpr NamedKey kNamedKeys[] = {
-    {"enter", 0, 13},      {"esc", 0, 27},        {"escape", 0, 27},   {"backspace", 0, 8},
-    {"tab", 0, 9},         {"space", 0, ' '},     {"delete", 0, 127},  {"insert", 1, 108},
-    {"home", 1, 106},      {"end", 1, 107},       {"pageup", 1, 104},  {"pagedown", 1, 105},
-    {"up", 1, 101},        {"down", 1, 103},      {"left", 1, 100},    {"right", 1, 102},
-    {"f1", 1, 1},          {"f2", 1, 2},          {"f3", 1, 3},        {"f4", 1, 4},
-    {"f5", 1, 5},          {"f6", 1, 6},          {"f7", 1, 7},        {"f8", 1, 8},
-    {"f9", 1, 9},          {"f10", 1, 10},        {"f11", 1, 11},      {"f12", 1, 12},
+    {"enter", 0, 13},       {"esc", 0, 27},         {"escape", 0, 27},  {"backspace", 0, 8},
+    {"tab", 0, 9},          {"space", 0, ' '},      {"delete", 0, 127}, {"insert", 1, 108},
+    {"home", 1, 106},       {"end", 1, 107},        {"pageup", 1, 104}, {"pagedown", 1, 105},
+    {"up", 1, 101},         {"down", 1, 103},       {"left", 1, 100},   {"right", 1, 102},
+    {"f1", 1, 1},           {"f2", 1, 2},           {"f3", 1, 3},       {"f4", 1, 4},
+    {"f5", 1, 5},           {"f6", 1, 6},           {"f7", 1, 7},       {"f8", 1, 8},
+    {"f9", 1, 9},           {"f10", 1, 10},         {"f11", 1, 11},     {"f12", 1, 12},
     {"pause", 2, KeyPause}, {"break", 2, KeyBreak},
 };
 
@@ -57,7 +57,9 @@ constexpr int32_t kGlutLeftAlt = 116;
   EndProcess(3);
 }
 
-int64_t Deadline() { return MillisecondClock() + driverOptions.timeoutMs; }
+int64_t Deadline() {
+  return MillisecondClock() + driverOptions.timeoutMs;
+}
 
 // ---- Keys -------------------------------------------------------------------------------
 
@@ -74,7 +76,8 @@ bool KeyboardBufferEmpty() {
 void WaitKeysTaken(const DriverCommand& command) {
   const int64_t deadline = Deadline();
   while (!WindowEventsTaken() || !KeyboardBufferEmpty()) {
-    if (MillisecondClock() > deadline) Fail(command, "timed out waiting for the program to take a key");
+    if (MillisecondClock() > deadline)
+      Fail(command, "timed out waiting for the program to take a key");
     Sleep(1);
   }
 }
@@ -92,9 +95,12 @@ void PostKey(const DriverKey& key) {
   switch (key.kind) {
     case 0: {
       int32_t byte = key.code;
-      if ((key.modifiers & KeyModifierCtrl) && std::isalpha(byte)) byte &= 0x1F;
-      else if ((key.modifiers & KeyModifierCtrl) && byte == 13) byte = 10;
-      else if ((key.modifiers & KeyModifierShift) && std::islower(byte)) byte = std::toupper(byte);
+      if ((key.modifiers & KeyModifierCtrl) && std::isalpha(byte))
+        byte &= 0x1F;
+      else if ((key.modifiers & KeyModifierCtrl) && byte == 13)
+        byte = 10;
+      else if ((key.modifiers & KeyModifierShift) && std::islower(byte))
+        byte = std::toupper(byte);
       PostWindowEvent({WindowEventKind::Keyboard, byte, key.modifiers});
       PostWindowEvent({WindowEventKind::KeyboardUp, byte, key.modifiers});
       break;
@@ -117,7 +123,8 @@ void PostKey(const DriverKey& key) {
 void ReportLatency(const DriverCommand& command, int64_t posted, uint32_t builtAtPost) {
   const int64_t deadline = Deadline();
   while (!WindowEventsTaken() || !KeyboardBufferEmpty()) {
-    if (MillisecondClock() > deadline) Fail(command, "timed out waiting for the program to take a key");
+    if (MillisecondClock() > deadline)
+      Fail(command, "timed out waiting for the program to take a key");
     Sleep(1);
   }
   uint32_t target;
@@ -157,7 +164,8 @@ void RunExpect(const DriverCommand& command) {
   const int64_t deadline = Deadline();
   for (;;) {
     if (JoinLines(CaptureScreenText()).find(command.text) != std::string::npos) return;
-    if (MillisecondClock() > deadline) Fail(command, "expected text not on the screen: " + command.text);
+    if (MillisecondClock() > deadline)
+      Fail(command, "expected text not on the screen: " + command.text);
     Sleep(10);
   }
 }
@@ -232,18 +240,34 @@ void RunAnswer(const DriverCommand& command) {
 void RunCommand(const DriverCommand& command) {
   switch (command.kind) {
     case DriverCommandKind::Type:
-    case DriverCommandKind::Press: RunKeys(command, true); break;
-    case DriverCommandKind::Queue: RunKeys(command, false); break;
-    case DriverCommandKind::Expect: RunExpect(command); break;
+    case DriverCommandKind::Press:
+      RunKeys(command, true);
+      break;
+    case DriverCommandKind::Queue:
+      RunKeys(command, false);
+      break;
+    case DriverCommandKind::Expect:
+      RunExpect(command);
+      break;
     case DriverCommandKind::Screen:
       std::fputs(FormatScreenText(CaptureScreenText()).c_str(), stdout);
       std::fflush(stdout);
       break;
-    case DriverCommandKind::Snapshot: RunSnapshot(command); break;
-    case DriverCommandKind::Dialog: RunDialog(command); break;
-    case DriverCommandKind::Answer: RunAnswer(command); break;
-    case DriverCommandKind::Close: PostWindowEvent({WindowEventKind::Close, 0, 0}); break;
-    case DriverCommandKind::Sleep: Sleep(static_cast<uint32_t>(command.number)); break;
+    case DriverCommandKind::Snapshot:
+      RunSnapshot(command);
+      break;
+    case DriverCommandKind::Dialog:
+      RunDialog(command);
+      break;
+    case DriverCommandKind::Answer:
+      RunAnswer(command);
+      break;
+    case DriverCommandKind::Close:
+      PostWindowEvent({WindowEventKind::Close, 0, 0});
+      break;
+    case DriverCommandKind::Sleep:
+      Sleep(static_cast<uint32_t>(command.number));
+      break;
     case DriverCommandKind::Exit: {
       // The process ends under this wait when the program finishes.
       const int64_t deadline = Deadline();
@@ -271,10 +295,14 @@ bool ParseDriverKey(const std::string& name, DriverKey* key) {
     size_t plus = rest.find('+');
     if (plus == std::string::npos || plus == 0 || plus + 1 >= rest.size()) break;
     std::string modifier = Lower(rest.substr(0, plus));
-    if (modifier == "ctrl" || modifier == "control") key->modifiers |= KeyModifierCtrl;
-    else if (modifier == "shift") key->modifiers |= KeyModifierShift;
-    else if (modifier == "alt") key->modifiers |= KeyModifierAlt;
-    else return false;
+    if (modifier == "ctrl" || modifier == "control")
+      key->modifiers |= KeyModifierCtrl;
+    else if (modifier == "shift")
+      key->modifiers |= KeyModifierShift;
+    else if (modifier == "alt")
+      key->modifiers |= KeyModifierAlt;
+    else
+      return false;
     rest = rest.substr(plus + 1);
   }
   if (rest.size() == 1) {
@@ -311,7 +339,8 @@ bool ParseDriverScript(const std::string& text, DriverScript* script, std::strin
     std::string word = line.substr(0, space);
     std::string argument = space == std::string::npos ? "" : line.substr(space + 1);
     std::string trimmed = argument;
-    while (!trimmed.empty() && (trimmed.back() == ' ' || trimmed.back() == '\t')) trimmed.pop_back();
+    while (!trimmed.empty() && (trimmed.back() == ' ' || trimmed.back() == '\t'))
+      trimmed.pop_back();
     DriverCommand command;
     command.line = lineNumber;
     auto bad = [&](const std::string& why) {
@@ -347,7 +376,7 @@ bool ParseDriverScript(const std::string& text, DriverScript* script, std::strin
       if (argument.empty()) return bad(word + " needs a text");
     } else if (word == "screen" || word == "close" || word == "exit") {
       if (!trimmed.empty()) return bad(word + " takes no argument");
-      command.kind = word == "screen" ? DriverCommandKind::Screen
+      command.kind = word == "screen"  ? DriverCommandKind::Screen
                      : word == "close" ? DriverCommandKind::Close
                                        : DriverCommandKind::Exit;
     } else if (word == "snapshot") {

@@ -10,7 +10,9 @@
 #include "screen/screen.h"
 
 // Distinct opaque colours so that every palette index is recognisable in a frame.
-inline uint32_t TestColour(int index) { return 0xFF000000u | (0x010203u * (index + 1)); }
+inline uint32_t TestColour(int index) {
+  return 0xFF000000u | (0x010203u * (index + 1));
+}
 
 struct TestPage {
   ScreenImage image{};
@@ -90,9 +92,7 @@ class FramesTest : public ::testing::Test {
   }
 
   // The display thread's part: marks every frame but the newest seen.
-  static void Present() {
-    MarkOlderFramesSeen();
-  }
+  static void Present() { MarkOlderFramesSeen(); }
 
   static const FrameSlot& Newest() { return frameRing[newestSlot.load()]; }
 

@@ -9,7 +9,8 @@ TEST_F(FramesTest, TextFrameSizeFollowsTheFontCell) {
     int width;
     int height;
   };
-  const Case cases[] = {{16, 640, 400}, {8, 640, 200}, {9, 1280, 200}, {14, 640, 350}, {17, 1280, 400}};
+  const Case cases[] = {
+      {16, 640, 400}, {8, 640, 200}, {9, 1280, 200}, {14, 640, 350}, {17, 1280, 400}};
   for (const Case& c : cases) {
     ResetFrameRing();
     ResetFrameBuilder();
@@ -48,7 +49,8 @@ TEST_F(FramesTest, BlinkingAttributeShowsTheCharacterOnlyInPhaseZero) {
       for (int x = 0; x < 8; ++x) {
         const bool on = mask[y * 8 + x];
         const uint32_t expectBlink = (on && phase == 0) ? TestColour(15) : TestColour(0);
-        EXPECT_EQ(PixelAt(frame, x, y), expectBlink) << "phase " << phase << " at " << x << "," << y;
+        EXPECT_EQ(PixelAt(frame, x, y), expectBlink)
+            << "phase " << phase << " at " << x << "," << y;
         EXPECT_EQ(PixelAt(frame, 8 + x, y), on ? TestColour(15) : TestColour(0))
             << "steady cell, phase " << phase;
         foreground += on;
@@ -64,22 +66,22 @@ TEST_F(FramesTest, CursorShapeTable) {
     int start, stop, cell, first, last;  // first > last: nothing painted
   };
   const Case cases[] = {
-      {0, 0, 16, 0, 0},     // e = 0, s = 0: the top row
-      {5, 0, 16, 1, 0},     // e = 0, s > 0: nothing
-      {6, 3, 16, 3, 15},    // 0 < e < s: from e to the bottom
-      {20, 18, 16, 1, 0},   // ... a start beyond the cell paints nothing
-      {2, 2, 16, 2, 2},     // s = e < 4: row s
-      {4, 4, 16, 14, 14},   // s = e >= 4: bottom-anchored one line (row 14 in 16-row cells)
-      {7, 7, 8, 7, 7},      // ... in an 8-row cell the bottom row
-      {0, 3, 16, 0, 3},     // s <= 1, e < 4: rows s to e
-      {1, 5, 16, 1, 15},    // s <= 1, e >= 4: from s to the bottom
-      {2, 3, 16, 2, 3},     // s = 2, e = 3
-      {2, 4, 16, 12, 14},   // s = 2, e = 4: bottom-anchored three lines
-      {2, 9, 14, 2, 13},    // s = 2, e >= 5: from row 2 to the bottom
-      {6, 7, 16, 13, 14},   // s >= 3, e = s + 1: two anchored lines
-      {3, 5, 8, 5, 7},      // s >= 3, e = s + 2: three anchored lines
-      {4, 20, 16, 8, 15},   // s >= 3, e >= s + 3: the lower half
-      {3, 9, 14, 7, 13},    // ... of a 14-row cell
+      {0, 0, 16, 0, 0},    // e = 0, s = 0: the top row
+      {5, 0, 16, 1, 0},    // e = 0, s > 0: nothing
+      {6, 3, 16, 3, 15},   // 0 < e < s: from e to the bottom
+      {20, 18, 16, 1, 0},  // ... a start beyond the cell paints nothing
+      {2, 2, 16, 2, 2},    // s = e < 4: row s
+      {4, 4, 16, 14, 14},  // s = e >= 4: bottom-anchored one line (row 14 in 16-row cells)
+      {7, 7, 8, 7, 7},     // ... in an 8-row cell the bottom row
+      {0, 3, 16, 0, 3},    // s <= 1, e < 4: rows s to e
+      {1, 5, 16, 1, 15},   // s <= 1, e >= 4: from s to the bottom
+      {2, 3, 16, 2, 3},    // s = 2, e = 3
+      {2, 4, 16, 12, 14},  // s = 2, e = 4: bottom-anchored three lines
+      {2, 9, 14, 2, 13},   // s = 2, e >= 5: from row 2 to the bottom
+      {6, 7, 16, 13, 14},  // s >= 3, e = s + 1: two anchored lines
+      {3, 5, 8, 5, 7},     // s >= 3, e = s + 2: three anchored lines
+      {4, 20, 16, 8, 15},  // s >= 3, e >= s + 3: the lower half
+      {3, 9, 14, 7, 13},   // ... of a 14-row cell
   };
   for (const Case& c : cases) {
     CursorRows rows = CursorRowsOf(c.start, c.stop, c.cell);
