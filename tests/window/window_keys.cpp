@@ -1,0 +1,23 @@
+// Window-test routine: shows every key INKEY$ returns in the window title ("got KEYS"); q ends.
+#include <string>
+
+#include "core/core.h"
+#include "display/display.h"
+#include "display/input.h"
+#include "platform/platform.h"
+#include "values/values.h"
+
+void ProgramMainRoutine() {
+  const uint32_t mark = TemporaryMark();
+  std::string keys;
+  for (;;) {
+    BasicString* key = ReadInkey();
+    if (key->length > 0) {
+      keys += static_cast<char>(key->text[key->length - 1]);
+      SetWindowTitle(NewLiteralString(("got " + keys).c_str()));
+      if (keys.back() == 'q') EndStatement();
+    }
+    STMT(10, mark);
+    Sleep(10);
+  }
+}
