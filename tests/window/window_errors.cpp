@@ -1,5 +1,5 @@
-// Window-test routine: two runtime errors, so that two error boxes appear; the first answered
-// Yes continues, the second answered No ends the program.
+// Window-test routine: three runtime errors, so that three error boxes appear; the first two
+// answered Yes continue, the third answered No ends the program.
 #include <cstring>
 
 #include "core/core.h"
@@ -20,6 +20,10 @@ void ProgramMainRoutine() {
   STMT_CHECK(120);
   Say("after yes");
   STMT_CHECK(130);
+  RaiseError(6);
+  STMT_CHECK(135);
+  Say("after the mouse's yes");
+  STMT_CHECK(136);
   RaiseError(9);
   STMT_CHECK(140);
   Say("after no");  // never reached
