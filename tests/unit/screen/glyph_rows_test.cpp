@@ -90,11 +90,11 @@ std::string FirstDifference(const std::vector<uint32_t>& got, const std::vector<
 TEST_F(GraphicsTest, GlyphCellsMatchThePixelModel) {
   struct Row {
     int mode, font;
-    uint32_t fore, back;  // beyond the mask on purpose
+    uint32_t fore, back;  // some beyond the colour mask on purpose
   };
   const Row rows[] = {
-      {12, 16, 0x7B, 0x35}, {12, 8, 0x7B, 0x35},  {12, 9, 0x7B, 0x35},   {12, 14, 0x7B, 0x35},
-      {12, 15, 0x7B, 0x35}, {12, 17, 0x7B, 0x35}, {13, 8, 200, 0x14D},   {1, 8, 0x1F7, 2},
+      {12, 16, 0x7B, 0x35}, {12, 8, 0x7B, 0x35},  {12, 9, 0x7B, 0x35},  {12, 14, 0x7B, 0x35},
+      {12, 15, 0x7B, 0x35}, {12, 17, 0x7B, 0x35}, {13, 8, 200, 0x14D},  {1, 8, 0x1F7, 2},
       {9, 14, 14, 1},       {12, 16, 0, 0},       {12, 16, 0x7B, 0x7B},
   };
   for (const Row& row : rows)
