@@ -238,6 +238,10 @@ bool ChangeFullScreen(int32_t request) {
     glut.savedHeight = windowHeight.load(std::memory_order_relaxed);
   }
   glutFullScreen();
+  // Without a window manager freeglut only resizes the window; place it on the screen's
+  // origin as a full-screen window manager would.
+  glutPositionWindow(0, 0);
+  glutReshapeWindow(sw, sh);
   glut.fullScreenWidth = sw;
   glut.fullScreenHeight = sh;
   glut.fullScreenAspectMode = request;

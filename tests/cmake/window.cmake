@@ -16,6 +16,8 @@ add_window_program(window_title ${WINDOW_TEST_DIR}/window_title.cpp)
 add_window_program(window_mouse ${WINDOW_TEST_DIR}/window_mouse.cpp)
 add_window_program(window_scaled ${WINDOW_TEST_DIR}/window_scaled.cpp)
 add_window_program(window_keys ${WINDOW_TEST_DIR}/window_keys.cpp)
+add_window_program(window_fullscreen ${WINDOW_TEST_DIR}/window_fullscreen.cpp)
+add_drive_program(drive_fullscreen ${WINDOW_TEST_DIR}/window_fullscreen.cpp)
 add_drive_program(drive_scaled ${WINDOW_TEST_DIR}/window_scaled.cpp)
 
 # window_test(NAME SCRIPT ARGS...): runs tests/window/SCRIPT under its own Xvfb.
@@ -32,6 +34,8 @@ window_test(window_screenshot_equals_driver_frame screenshot.sh $<TARGET_FILE:wi
 window_test(window_error_box_answers_keys error_box.sh $<TARGET_FILE:window_errors>)
 window_test(window_title_and_ctrl_break title_break.sh $<TARGET_FILE:window_title>
   $<TARGET_FILE:window_echo>)
+window_test(window_fullscreen_letterbox fullscreen.sh $<TARGET_FILE:window_fullscreen>
+  $<TARGET_FILE:drive_fullscreen> ${CMAKE_CURRENT_SOURCE_DIR}/process/driver)
 window_test(window_pause_key pause_key.sh $<TARGET_FILE:window_keys>)
 window_test(window_raw_mouse_motion raw_mouse.sh $<TARGET_FILE:window_mouse>)
 window_test(window_stretched_by_texture scaled.sh $<TARGET_FILE:window_scaled>
