@@ -3,6 +3,7 @@
 // characters against a memset of the same cells.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <string>
@@ -22,7 +23,7 @@ void FreshScreen12() {
   ScreenStatement(12, 0, 0, 0, 0, 1);
 }
 
-// Seconds per call of fn, measured over at least 0.2 s.
+// Seconds per call of fn, measured over at least 0.05 s.
 template <typename Fn>
 double SecondsPerCall(Fn fn) {
   using Clock = std::chrono::steady_clock;
@@ -33,14 +34,25 @@ double SecondsPerCall(Fn fn) {
     for (int i = 0; i < 16; ++i) fn();
     calls += 16;
     elapsed = Clock::now() - start;
-  } while (elapsed.count() < 0.2);
+  } while (elapsed.count() < 0.05);
   return elapsed.count() / static_cast<double>(calls);
 }
 
-void Report(benchmark::State& state, double seconds, double baseline) {
-  state.counters["us"] = seconds * 1e6;
-  state.counters["baseline_us"] = baseline * 1e6;
-  state.counters["ratio"] = seconds / baseline;
+// The operation and its baseline measured in alternating rounds; the best round of each
+// counts, so that a busy machine slows neither side more than the other.
+template <typename Op, typename Base>
+void Compare(benchmark::State& state, Op op, Base base) {
+  double best = 1e9;
+  double bestBase = 1e9;
+  for (auto _ : state) {
+    for (int round = 0; round < 6; ++round) {
+      best = std::min(best, SecondsPerCall(op));
+      bestBase = std::min(bestBase, SecondsPerCall(base));
+    }
+  }
+  state.counters["us"] = best * 1e6;
+  state.counters["baseline_us"] = bestBase * 1e6;
+  state.counters["ratio"] = best / bestBase;
 }
 
 // NewLine on the last row of the 29-row print area: one block move of 28 text rows
@@ -51,19 +63,16 @@ void ScrollPrintArea640x480(benchmark::State& state) {
   for (size_t i = 0; i < 640u * 480u; ++i) page->pixels[i] = static_cast<uint8_t>(i * 7 % 16);
   const size_t moved = static_cast<size_t>(28) * 16 * 640;
   std::vector<uint8_t> copy(page->pixels, page->pixels + 640 * 480);
-  double scroll = 0;
-  double baseline = 0;
-  for (auto _ : state) {
-    scroll = SecondsPerCall([&] {
-      page->cursorRow = 29;
-      NewLine();
-    });
-    baseline = SecondsPerCall([&] {
-      std::memmove(copy.data(), copy.data() + 16 * 640, moved);
-      benchmark::DoNotOptimize(copy.data());
-    });
-  }
-  Report(state, scroll, baseline);
+  Compare(
+      state,
+      [&] {
+        page->cursorRow = 29;
+        NewLine();
+      },
+      [&] {
+        std::memmove(copy.data(), copy.data() + 16 * 640, moved);
+        benchmark::DoNotOptimize(copy.data());
+      });
 }
 BENCHMARK(ScrollPrintArea640x480)->Iterations(1)->Unit(benchmark::kMicrosecond);
 
@@ -74,21 +83,18 @@ void ScreenfulOfText640x480(benchmark::State& state) {
   std::string line;
   for (int i = 0; i < 80; ++i) line += static_cast<char>('!' + i % 90);
   std::vector<uint8_t> cells(static_cast<size_t>(29) * 16 * 640);
-  double text = 0;
-  double baseline = 0;
-  for (auto _ : state) {
-    text = SecondsPerCall([&] {
-      for (int row = 1; row <= 29; ++row) {
-        LocateStatement(row, 1, 0, 0, 0, 3);
-        PrintBytes(reinterpret_cast<const uint8_t*>(line.data()), 80, false);
-      }
-    });
-    baseline = SecondsPerCall([&] {
-      std::memset(cells.data(), 7, cells.size());
-      benchmark::DoNotOptimize(cells.data());
-    });
-  }
-  Report(state, text, baseline);
+  Compare(
+      state,
+      [&] {
+        for (int row = 1; row <= 29; ++row) {
+          LocateStatement(row, 1, 0, 0, 0, 3);
+          PrintBytes(reinterpret_cast<const uint8_t*>(line.data()), 80, false);
+        }
+      },
+      [&] {
+        std::memset(cells.data(), 7, cells.size());
+        benchmark::DoNotOptimize(cells.data());
+      });
 }
 BENCHMARK(ScreenfulOfText640x480)->Iterations(1)->Unit(benchmark::kMicrosecond);
 
