@@ -19,8 +19,7 @@ uint64_t GlyphRowWord(const uint8_t* row) {
   return word;
 }
 
-// Each byte of the low four bytes of a row word doubled side by side: the left half of a
-// double-width glyph row in memory order (for the high four bytes shift the word first).
+// Four glyph pixels, each doubled side by side: 8 pixels of a double-width glyph row.
 uint64_t DoubledRowWord(const uint8_t* row) {
   uint8_t wide[8];
   for (int32_t c = 0; c < 4; ++c) wide[2 * c] = wide[2 * c + 1] = row[c];
