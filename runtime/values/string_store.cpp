@@ -45,6 +45,15 @@ void NewDescriptorBlock() {
   st.descriptorBlocks[st.descriptorBlockCount++] = block;
   st.descriptorBlock = block;
   st.descriptorBlockUsed = 0;
+  // The free stack can hold every record that exists, so a release never has to grow it.
+  const uint64_t records = uint64_t(st.descriptorBlockCount) * descriptorBlockSize;
+  if (st.freeDescriptorCapacity < records) {
+    uint64_t capacity = st.freeDescriptorCapacity ? st.freeDescriptorCapacity : 65536;
+    while (capacity < records) capacity *= 2;
+    if (capacity > 0x80000000u) StoreExhausted(508);
+    st.freeDescriptors = ResizeArray(st.freeDescriptors, capacity, 508);
+    st.freeDescriptorCapacity = static_cast<uint32_t>(capacity);
+  }
 }
 
 // A zero-filled record: from the free stack first, else from the current block.
@@ -223,9 +232,9 @@ void StringStoreStartup() {
   std::free(st.temporaryList);
   st = StringStoreState{};
 
-  NewDescriptorBlock();
   st.freeDescriptorCapacity = 65536;
   st.freeDescriptors = ResizeArray<BasicString*>(nullptr, st.freeDescriptorCapacity, 508);
+  NewDescriptorBlock();
   st.heapLastIndex = 65535;
   st.heapList = static_cast<BasicString**>(std::calloc(65536, sizeof(BasicString*)));
   st.conventionalLastIndex = 65535;

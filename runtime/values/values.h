@@ -28,6 +28,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 // ================================================================================================
 // Strings
@@ -56,7 +59,7 @@ void StringStoreStartup();
 
 // New heap string of that length (content unspecified), 32 spare bytes reserved behind it.
 // (The common case is inline, below; NewStringGeneral does everything.)
-inline BasicString* NewString(uint32_t length, bool temporary);
+[[gnu::always_inline]] inline BasicString* NewString(uint32_t length, bool temporary);
 BasicString* NewStringGeneral(uint32_t length, bool temporary);
 // Read-only temporary over constant text (not copied): up to the first zero byte, or `length`
 // bytes. A null text gives length 0.
@@ -76,7 +79,7 @@ BasicString* AssignString(BasicString* destination, BasicString* source);
 BasicString* ConcatStrings(BasicString* left, BasicString* right);
 // Releases the string record (and its text, when the store owns it). (The common case is
 // inline, below; FreeStringGeneral does everything.)
-inline void FreeString(BasicString* s);
+[[gnu::always_inline]] inline void FreeString(BasicString* s);
 void FreeStringGeneral(BasicString* s);
 
 // The temporary list's next index; read once on routine entry.
@@ -113,36 +116,40 @@ void CompactDataBlock(uint32_t required);
 // else a short description of the first broken one. (For tests and debugging; walks all lists.)
 const char* StringStoreCheck();
 
-// State of the string store: one instance, program thread only.
-struct StringStoreState {
+// State of the string store: one instance, program thread only. The fields that every NewString
+// and FreeString touch come first, so that they share the first cache line.
+struct alignas(64) StringStoreState {
+  // Hot: descriptor stack, text heap, heap list, temporary list
+  // (The two counters that both change on every new/free pair are kept apart, so that the
+  // compiler does not merge their stores into one wide store that later narrow loads of each
+  // counter cannot be forwarded from.)
+  BasicString** freeDescriptors = nullptr;  // free-descriptor stack
+  uint32_t freeDescriptorCount = 0;         // records on the free-descriptor stack
+  uint32_t heapLastIndex = 0;               // last usable heap list slot
+  uint8_t* heapStart = nullptr;             // first byte of the text heap
+  uint64_t heapSize = 0;                    // bytes in the text heap
+  uint64_t heapNextFree = 0;                // offset where the next text goes
+  BasicString** heapList = nullptr;         // heap list (address order; null = hole)
+  uint32_t heapCount = 0;                   // heap list slots in use (live strings and holes)
+  uint32_t temporaryNext = 1;               // temporary list's next index = the temporary mark
+  uint32_t temporaryLastIndex = 0;          // last usable temporary list slot
+  // At least the number of records in all descriptor blocks: a push never finds it full.
+  uint32_t freeDescriptorCapacity = 0;      // capacity of the free-descriptor stack
+  // Temporary list (never re-packed; slot 0 unused; null = hole)
+  BasicString** temporaryList = nullptr;  // live temporaries
   // Descriptor pool
   BasicString* descriptorBlock = nullptr;   // current block of descriptorBlockSize records
   uint32_t descriptorBlockUsed = 0;         // records handed out from the current block
-  BasicString** descriptorBlocks = nullptr; // every block ever allocated (freed on re-start-up)
   uint32_t descriptorBlockCount = 0;        // entries in descriptorBlocks
+  BasicString** descriptorBlocks = nullptr; // every block ever allocated (freed on re-start-up)
   uint32_t descriptorBlocksCapacity = 0;    // capacity of descriptorBlocks
-  BasicString** freeDescriptors = nullptr;  // free-descriptor stack
-  uint32_t freeDescriptorCount = 0;         // records on the stack
-  uint32_t freeDescriptorCapacity = 0;      // capacity of the stack
-  // Text heap
-  uint8_t* heapStart = nullptr;  // first byte of the text heap
-  uint64_t heapSize = 0;         // bytes in the text heap
-  uint64_t heapNextFree = 0;     // offset where the next text goes
-  // Heap list (address order; null = hole)
-  BasicString** heapList = nullptr;  // one slot per live heap string
-  uint32_t heapCount = 0;            // slots in use (live strings and holes)
-  uint32_t heapLastIndex = 0;        // last usable slot
   // Conventional list (address order; null = hole)
-  BasicString** conventionalList = nullptr;  // one slot per live conventional string
   uint32_t conventionalCount = 0;            // slots in use
+  BasicString** conventionalList = nullptr;  // one slot per live conventional string
   uint32_t conventionalLastIndex = 0;        // last usable slot
-  // Temporary list (never re-packed; slot 0 unused; null = hole)
-  BasicString** temporaryList = nullptr;  // live temporaries
-  uint32_t temporaryNext = 1;             // next index = the temporary mark
-  uint32_t temporaryLastIndex = 0;        // last usable slot
   // Data block in conventional memory
-  uint8_t* dataBlock = nullptr;     // conventionalMemory + dataBlockAddress
   uint32_t textTop = 256;           // conventional text grows upward from here
+  uint8_t* dataBlock = nullptr;     // conventionalMemory + dataBlockAddress
   uint32_t descriptorBottom = 65536;  // descriptor records grow downward from here
 };
 extern StringStoreState stringStore;
@@ -151,63 +158,89 @@ inline constexpr uint32_t descriptorBlockSize = 65536;  // records per descripto
 inline constexpr uint32_t heapSpareBytes = 32;          // spare bytes behind new heap text
 inline constexpr uint64_t initialHeapSize = 1048576;    // first text heap size
 
+// Zero-fills a record taken from the pool and sets the three fields of a new heap string, in
+// four wide stores: text and length (inConventional and padding zero); blockDescriptor,
+// blockDescriptorOffset and listIndex; then the temporary and flag words; then fieldBinding.
+inline void FillHeapRecord(BasicString* s, uint8_t* text, uint32_t length, uint32_t index) {
+  static_assert(sizeof(BasicString) == 56 && offsetof(BasicString, length) == 8 &&
+                offsetof(BasicString, listIndex) == 28 && offsetof(BasicString, fieldBinding) == 48);
+  static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__);
+#if defined(__SSE2__)
+  auto* p = reinterpret_cast<__m128i*>(s);
+  const __m128i zero = _mm_setzero_si128();
+  _mm_storeu_si128(p, _mm_set_epi64x(int64_t(length), int64_t(reinterpret_cast<uintptr_t>(text))));
+  _mm_storeu_si128(p + 1, zero);
+  _mm_storeu_si128(p + 2, zero);
+  _mm_storel_epi64(p + 3, zero);
+  s->listIndex = index;
+#else
+  *s = BasicString{};
+  s->text = text;
+  s->length = static_cast<int32_t>(length);
+  s->listIndex = index;
+#endif
+}
+
 // Strings are made and released for almost every statement: the case where no store, list or
-// stack has to grow is kept inline. The record is written before the store's counters, so that
-// the compiler can keep the counters in registers from one call to the next.
-inline BasicString* NewString(uint32_t length, bool temporary) {
+// stack has to grow is kept inline; the rest is out of line.
+[[gnu::always_inline]] inline BasicString* NewString(uint32_t length, bool temporary) {
   StringStoreState& st = stringStore;
   const uint32_t free = st.freeDescriptorCount;
   const uint32_t count = st.heapCount;
   const uint64_t next = st.heapNextFree;
-  const uint32_t temporaryNext = st.temporaryNext;
-  if (free == 0 || count > st.heapLastIndex || next + length + heapSpareBytes > st.heapSize ||
-      length > 0x7fffffffu || (temporary && temporaryNext > st.temporaryLastIndex)) [[unlikely]] {
+  const uint64_t end = next + length + heapSpareBytes;
+  if (free == 0 || count > st.heapLastIndex || end > st.heapSize ||
+      static_cast<int32_t>(length) < 0 ||
+      (temporary && st.temporaryNext > st.temporaryLastIndex)) [[unlikely]] {
     return NewStringGeneral(length, temporary);
   }
   BasicString* s = st.freeDescriptors[free - 1];
-  *s = BasicString{};
-  s->text = st.heapStart + next;
-  s->length = static_cast<int32_t>(length);
-  s->listIndex = count;
-  if (temporary) {
-    s->temporary = 1;
-    s->temporaryIndex = temporaryNext;
-    st.temporaryList[temporaryNext] = s;
-    st.temporaryNext = temporaryNext + 1;
-  }
+  uint8_t* text = st.heapStart + next;
+  FillHeapRecord(s, text, length, count);
   st.heapList[count] = s;
   st.freeDescriptorCount = free - 1;
-  st.heapNextFree = next + length + heapSpareBytes;
   st.heapCount = count + 1;
+  st.heapNextFree = end;
+  if (temporary) {
+    const uint32_t slot = st.temporaryNext;
+    s->temporary = 1;
+    s->temporaryIndex = slot;
+    st.temporaryList[slot] = s;
+    st.temporaryNext = slot + 1;
+  }
   return s;
 }
 
-inline void FreeString(BasicString* s) {
+// The inline case: a plain heap string that is the newest entry of the heap list (the usual
+// life of a short-lived string). Its slot is dropped, and the next-free offset follows the
+// newest remaining string (32 spare bytes behind it).
+[[gnu::always_inline]] inline void FreeString(BasicString* s) {
   StringStoreState& st = stringStore;
-  const uint32_t free = st.freeDescriptorCount;
-  if (s == nullptr || s->temporaryIndex != 0 || s->inConventional || s->fixedLength ||
-      s->readOnly || s->fieldBinding != nullptr || free == st.freeDescriptorCapacity) {
+  if (s == nullptr) [[unlikely]] return;
+  const uint32_t index = s->listIndex;
+  if ((s->temporaryIndex | s->inConventional | s->fixedLength | s->readOnly) != 0 ||
+      s->fieldBinding != nullptr || index + 1 != st.heapCount) [[unlikely]] {
     FreeStringGeneral(s);
     return;
   }
   BasicString** list = st.heapList;
-  uint32_t count = st.heapCount;
-  const uint32_t index = s->listIndex;
-  list[index] = nullptr;
-  if (index + 1 == count) count = index;
-  while (count != 0 && list[count - 1] == nullptr) --count;
-  // The next-free offset always follows the newest live string (32 spare bytes behind it).
   uint64_t next = 0;
-  if (count != 0) {
-    const BasicString* last = list[count - 1];
-    const uint64_t end =
+  if (index != 0) {
+    const BasicString* last = list[index - 1];
+    if (last == nullptr) [[unlikely]] {
+      FreeStringGeneral(s);  // holes below: trims them all
+      return;
+    }
+    const uint64_t lastEnd =
         uint64_t(last->text - st.heapStart) + uint32_t(last->length) + heapSpareBytes;
-    next = end < st.heapSize ? end : st.heapSize;
+    next = lastEnd < st.heapSize ? lastEnd : st.heapSize;
   }
+  list[index] = nullptr;
+  const uint32_t free = st.freeDescriptorCount;
   st.freeDescriptors[free] = s;
-  st.heapCount = count;
-  st.heapNextFree = next;
   st.freeDescriptorCount = free + 1;
+  st.heapCount = index;
+  st.heapNextFree = next;
 }
 
 // ================================================================================================

@@ -55,12 +55,10 @@ void LibraryStatements() {
   }
 }
 
-// Keeps an allocation from being optimised away without forcing all memory to be written
-// back (benchmark::DoNotOptimize's memory clobber would cost the inline store a reload).
-template <typename T>
-inline void Keep(T* p) {
-  asm volatile("" : : "r"(p));
-}
+// Both pair loops have the same shape: take the bytes, write their first and last byte, hand the
+// pointer to an empty asm statement that may read all memory (so neither the writes nor the
+// allocation can be optimised away, and nothing stays cached in registers across it), release.
+inline void Use(const uint8_t* bytes) { benchmark::DoNotOptimize(bytes); }
 
 // Sizes 16, 17, ..., 64, 16, ... for both loops.
 inline uint32_t NextSize(uint32_t size) { return size == 64 ? 16 : size + 1; }
@@ -69,7 +67,10 @@ void StorePairs() {
   uint32_t size = 16;
   for (int64_t i = 0; i < kPairs; ++i) {
     BasicString* s = NewString(size, false);
-    Keep(s);
+    uint8_t* bytes = s->text;
+    bytes[0] = static_cast<uint8_t>(i);
+    bytes[size - 1] = static_cast<uint8_t>(size);
+    Use(bytes);
     FreeString(s);
     size = NextSize(size);
   }
@@ -78,9 +79,11 @@ void StorePairs() {
 void MallocPairs() {
   uint32_t size = 16;
   for (int64_t i = 0; i < kPairs; ++i) {
-    void* p = std::malloc(size);
-    Keep(p);
-    std::free(p);
+    auto* bytes = static_cast<uint8_t*>(std::malloc(size));
+    bytes[0] = static_cast<uint8_t>(i);
+    bytes[size - 1] = static_cast<uint8_t>(size);
+    Use(bytes);
+    std::free(bytes);
     size = NextSize(size);
   }
 }

@@ -208,6 +208,36 @@ TEST_F(StringStore, ReleasingTheNewestStringsGivesTheirSpaceBack) {
   EXPECT_EQ(stringStore.heapNextFree, 0u);
 }
 
+TEST_F(StringStore, ReleasingTheNewestVariableAboveHolesTrimsThemAll) {
+  BasicString* keep = Heap("keep", false);
+  BasicString* x = Heap("xxxxxxxxxx", false);
+  BasicString* y = Heap("yyy", false);
+  BasicString* z = Heap("zz", false);
+  FreeString(y);  // not the newest: only a hole
+  FreeString(x);
+  EXPECT_EQ(stringStore.heapCount, 4u);
+  FreeString(z);  // the newest: its slot and both holes below it go
+  EXPECT_EQ(stringStore.heapCount, 1u);
+  EXPECT_EQ(stringStore.heapNextFree, 36u);
+  EXPECT_EQ(NewString(1, false)->text, stringStore.heapStart + 36);
+  EXPECT_EQ(Text(keep), "keep");
+  EXPECT_EQ(StringStoreCheck(), nullptr);
+}
+
+TEST_F(StringStore, ReleasingMoreVariablesThanOneDescriptorBlockHoldsNewestFirst) {
+  // More records than the first block and the first stack capacity: every release must find
+  // room on the free stack, and every record comes back for the next strings.
+  std::vector<BasicString*> strings;
+  for (int i = 0; i < 140000; ++i) strings.push_back(NewString(1, false));
+  for (auto it = strings.rbegin(); it != strings.rend(); ++it) FreeString(*it);
+  EXPECT_EQ(stringStore.heapCount, 0u);
+  EXPECT_EQ(stringStore.heapNextFree, 0u);
+  EXPECT_GE(stringStore.freeDescriptorCount, 140000u);
+  EXPECT_GE(stringStore.freeDescriptorCapacity, stringStore.freeDescriptorCount);
+  EXPECT_EQ(NewString(1, false), strings.front());  // the last one released is taken first
+  EXPECT_EQ(StringStoreCheck(), nullptr);
+}
+
 TEST_F(StringStore, CompactionLeavesStringsWithin32BytesInPlace) {
   BasicString* a = Heap("aaaa", false);      // 0..4, spare to 36
   BasicString* gap = Heap(std::string(1, 'g'), false);  // 36..37
