@@ -58,3 +58,11 @@ void AppendCp437(std::string* out, uint8_t code) {
     out->push_back(static_cast<char>(0x80 | (cp & 0x3F)));
   }
 }
+
+int32_t Cp437FromUnicode(uint32_t codePoint) {
+  if (codePoint >= 0x20 && codePoint < 0x7F) return static_cast<int32_t>(codePoint);
+  for (int32_t code = 1; code < 256; ++code) {
+    if (cp437ToUnicode[code] == codePoint) return code;
+  }
+  return -1;
+}

@@ -115,6 +115,8 @@ void ObserveDisplayPage(const ScreenImage* page);
 ScreenText ReadPageText(const ScreenImage* page);
 // Appends the UTF-8 form of a code page 437 byte.
 void AppendCp437(std::string* out, uint8_t code);
+// The code page 437 byte that shows a Unicode character, or -1 when none does.
+int32_t Cp437FromUnicode(uint32_t codePoint);
 
 // ---- Dialogs -----------------------------------------------------------------------------
 

@@ -350,11 +350,26 @@ bool ParseDriverScript(const std::string& text, DriverScript* script, std::strin
     if (word == "type" || word == "queue") {
       command.kind = word == "type" ? DriverCommandKind::Type : DriverCommandKind::Queue;
       command.text = argument;
-      for (unsigned char c : argument) {
+      // The script is UTF-8, like the screen text the driver prints: each character is
+      // typed as the code page 437 byte that shows it.
+      for (size_t at = 0; at < argument.size();) {
+        const unsigned char lead = static_cast<unsigned char>(argument[at]);
+        const int length = lead < 0x80 ? 1 : (lead >> 5) == 6 ? 2 : (lead >> 4) == 14 ? 3 : 0;
+        if (length == 0 || at + length > argument.size()) {
+          return bad("the text is not valid UTF-8");
+        }
+        uint32_t codePoint = length == 1 ? lead : lead & (length == 2 ? 0x1F : 0x0F);
+        for (int k = 1; k < length; ++k) {
+          codePoint = (codePoint << 6) | (static_cast<unsigned char>(argument[at + k]) & 0x3F);
+        }
+        const int32_t code =
+            codePoint < 0x80 ? static_cast<int32_t>(codePoint) : Cp437FromUnicode(codePoint);
+        if (code <= 0) return bad("no code page 437 key types " + argument.substr(at, length));
         DriverKey key;
-        key.name = std::string(1, static_cast<char>(c));
-        key.code = c;
+        key.name = argument.substr(at, length);
+        key.code = code;
         command.keys.push_back(key);
+        at += length;
       }
     } else if (word == "press") {
       command.kind = DriverCommandKind::Press;

@@ -103,7 +103,7 @@ def case_flow(program, scripts, work):
         size, mode, body = found[0]
         lines = body.split("\n")[:-1]
         check(size == "80x25" and mode == "0", f"text screen header {size} mode {mode}")
-        check(lines[:6] == ["Driver test", "Name? Ada", "Hello, Ada", "Number? 21.5",
+        check(lines[:6] == ["Driver test", "Name? Adaß", "Hello, Adaß", "Number? 21.5",
                             "Twice 43", "Enter for graphics?"], f"text screen lines {lines[:6]}")
         check(len(lines) == 25 and all(l == "" for l in lines[6:]), "rows 7 to 25 empty")
         size, mode, body = found[1]
