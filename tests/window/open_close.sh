@@ -18,7 +18,7 @@ BOX=$(timeout 20 xdotool search --sync --onlyvisible --name "^Unhandled Error #5
 [ -n "$BOX" ] || fail "no error box"
 $XPY close "$WID"
 sleep 1.5
-xwininfo -id "$WID" >/dev/null 2>&1 || fail "the close request destroyed the window"
+xdotool getwindowgeometry "$WID" >/dev/null 2>&1 || fail "the close request destroyed the window"
 kill -0 "$PID" 2>/dev/null || fail "the process ended while the program could not stop"
 echo "window still open 1.5 s after the close request"
 focus_window "$BOX"
