@@ -127,7 +127,12 @@ FrameSize FrameSizeOf(const ScreenImage* page) {
   return {page->width, page->height};
 }
 
-void BuildFrameFrom(ScreenImage* page) {
+namespace {
+
+// One builder call. With takeDisplayPage the page is read only after the pause handshake:
+// a pointer taken before it may point into a table that the program thread has since
+// moved or freed.
+void BuildFrameOf(ScreenImage* page, bool takeDisplayPage) {
   if (displayPause.load(std::memory_order_acquire) == 1) {
     displayPause.store(2, std::memory_order_release);
     Sleep(0);
@@ -136,7 +141,9 @@ void BuildFrameFrom(ScreenImage* page) {
     frameDone.store(1, std::memory_order_release);
     return;
   }
-  if (displayPause.load(std::memory_order_acquire) == 0 && page != nullptr) {
+  const bool running = displayPause.load(std::memory_order_acquire) == 0;
+  if (running && takeDisplayPage) page = displayPage.image.load(std::memory_order_acquire);
+  if (running && page != nullptr) {
     if (auto observe = displayPageObserver.load(std::memory_order_acquire)) observe(page);
     FrameSize size = FrameSizeOf(page);
     if (size.width <= 0 || size.height <= 0 ||
@@ -160,9 +167,11 @@ void BuildFrameFrom(ScreenImage* page) {
   FinishBuilderCall();
 }
 
-void BuildFrame() {
-  BuildFrameFrom(displayPage.image.load(std::memory_order_acquire));
-}
+}  // namespace
+
+void BuildFrameFrom(ScreenImage* page) { BuildFrameOf(page, false); }
+
+void BuildFrame() { BuildFrameOf(nullptr, true); }
 
 void DisplayNow() {
   if (autoDisplay.load(std::memory_order_relaxed) != 0) {
