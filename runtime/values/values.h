@@ -119,10 +119,9 @@ const char* StringStoreCheck();
 // State of the string store: one instance, program thread only. The fields that every NewString
 // and FreeString touch come first, so that they share the first cache line.
 struct alignas(64) StringStoreState {
-  // Hot: descriptor stack, text heap, heap list, temporary list
-  // (The two counters that both change on every new/free pair are kept apart, so that the
-  // compiler does not merge their stores into one wide store that later narrow loads of each
-  // counter cannot be forwarded from.)
+  // Hot: descriptor stack, text heap, heap list, temporary list. The two counters that change
+  // on every new/free pair are not neighbours: the compiler would merge their stores into one
+  // wide store, from which the next narrow load of each counter is not forwarded quickly.
   BasicString** freeDescriptors = nullptr;  // free-descriptor stack
   uint32_t freeDescriptorCount = 0;         // records on the free-descriptor stack
   uint32_t heapLastIndex = 0;               // last usable heap list slot
@@ -158,9 +157,10 @@ inline constexpr uint32_t descriptorBlockSize = 65536;  // records per descripto
 inline constexpr uint32_t heapSpareBytes = 32;          // spare bytes behind new heap text
 inline constexpr uint64_t initialHeapSize = 1048576;    // first text heap size
 
-// Zero-fills a record taken from the pool and sets the three fields of a new heap string, in
-// four wide stores: text and length (inConventional and padding zero); blockDescriptor,
-// blockDescriptorOffset and listIndex; then the temporary and flag words; then fieldBinding.
+// Zero-fills a record taken from the pool and sets the three fields of a new heap string: one
+// 16-byte store of text and length (inConventional and the padding zero), two 16-byte and one
+// 8-byte store of zeros for the rest, then listIndex on its own, because FreeString reads it back
+// soon and a load is forwarded fastest from a store of its own width.
 inline void FillHeapRecord(BasicString* s, uint8_t* text, uint32_t length, uint32_t index) {
   static_assert(sizeof(BasicString) == 56 && offsetof(BasicString, length) == 8 &&
                 offsetof(BasicString, listIndex) == 28 && offsetof(BasicString, fieldBinding) == 48);
