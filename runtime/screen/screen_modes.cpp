@@ -327,7 +327,11 @@ void ScreenStatement(int32_t mode, int32_t /*colourSwitch*/, int32_t activePage,
 namespace {
 
 // WIDTH on a free image (or a text image that is not a screen page): a new size in cells.
+// On a screen page the pages above 0 are freed, so the size change is page 0's even when a
+// higher page is the write page: resizing that page would fill a slot that is already free.
 void ResizeImage(int32_t index, int32_t columns, int32_t rows, uint32_t passed) {
+  const bool screenPage = (imageTable[index].flags & ScreenPage) != 0;
+  if (screenPage) index = pageTable[0];
   ScreenImage* image = &imageTable[index];
   int64_t width = image->width;
   int64_t height = image->height;
@@ -350,7 +354,6 @@ void ResizeImage(int32_t index, int32_t columns, int32_t rows, uint32_t passed) 
     RaiseError(7);
     return;
   }
-  const bool screenPage = (image->flags & ScreenPage) != 0;
   if (screenPage) FreePagesAbove0();
   bool paused = screenPage && PauseFrameThread(true);
   image = &imageTable[index];

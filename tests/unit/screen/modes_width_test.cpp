@@ -164,6 +164,44 @@ TEST_F(WidthTest, FreeImagesResizeInCells) {
   }
 }
 
+// A free image given to SCREEN, written through a higher page: WIDTH frees the pages above 0,
+// so page 0 takes the new size and the freed page's slot keeps no memory behind.
+TEST_F(WidthTest, ImageScreenResizesPageZeroFromAHigherPage) {
+  for (int32_t mode : {32, 256}) {
+    SCOPED_TRACE(mode);
+    Screen(0);
+    const int32_t image = ImageNew(64, 32, mode);
+    ASSERT_GE(image, 2);
+    ScreenStatement(-image, 0, 0, 0, 0, 1);
+    ScreenStatement(0, 0, 1, 0, 0, 4);
+    ASSERT_EQ(TakeError(), 0u);
+    const int32_t page1 = pageTable[1];
+    ASSERT_EQ(writePage.index, page1);
+    ASSERT_EQ(displayPage.index.load(), page1);
+    const int32_t font = imageTable[image].font;
+
+    WidthStatement(0, 10, 5, 3);
+    ASSERT_EQ(TakeError(), 0u);
+    EXPECT_EQ(pageTableSize, 1);
+    EXPECT_EQ(activePageNumber, 0);
+    EXPECT_EQ(writePage.index, image);
+    EXPECT_EQ(readPage.index, image);
+    EXPECT_EQ(displayPage.index.load(), image);
+    const ScreenImage* page0 = &imageTable[image];
+    EXPECT_EQ(page0->width, 10 * CellWidth(font));
+    EXPECT_EQ(page0->height, 5 * CellHeight(font));
+    EXPECT_NE(page0->flags & OwnsPixels, 0u);
+    EXPECT_FALSE(ValidImageIndex(page1));
+    EXPECT_EQ(imageTable[page1].pixels, nullptr) << "a freed slot holds no memory";
+    EXPECT_EQ(imageTable[page1].flags, 0u);
+
+    // The freed slot is taken again by the next screen's pages.
+    Screen(0);
+    ASSERT_EQ(TakeError(), 0u);
+    FreeImageMemory(image);
+  }
+}
+
 TEST_F(WidthTest, WidthOnTheScreenStopsTallText) {
   Width(80, 25);
   EXPECT_EQ(tallTextAllowed, 0);
