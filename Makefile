@@ -30,7 +30,7 @@ bench: deps $(BUILD)/CMakeCache.txt
 sanitize: test-deps
 	cmake -S . -B build-asan -DTREVANA_SANITIZE=address -DCMAKE_BUILD_TYPE=Debug
 	cmake --build build-asan -j $(JOBS)
-	cd build-asan && ASAN_OPTIONS=detect_leaks=0 ctest --output-on-failure -j $(JOBS)
+	cd build-asan && ctest --output-on-failure -j $(JOBS)
 	cmake -S . -B build-tsan -DTREVANA_SANITIZE=thread -DCMAKE_BUILD_TYPE=Debug
 	cmake --build build-tsan -j $(JOBS)
 	cd build-tsan && ctest --output-on-failure -j $(JOBS)

@@ -18,5 +18,6 @@ endforeach()
 
 # CPU use at every wait of the dialogue (headless), from /proc.
 add_test(NAME app_idle_waits
-  COMMAND ${CMAKE_SOURCE_DIR}/tests/process/app/idle_waits.py $<TARGET_FILE:trevana-drive>)
+  COMMAND ${CMAKE_SOURCE_DIR}/tests/process/app/idle_waits.py $<TARGET_FILE:trevana-drive>
+          $<IF:$<STREQUAL:${TREVANA_SANITIZE},>,2,100>)
 set_tests_properties(app_idle_waits PROPERTIES LABELS process TIMEOUT 300)

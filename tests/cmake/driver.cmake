@@ -15,3 +15,7 @@ driver_test(driver_idle_cpu_in_input idle)
 driver_test(driver_key_echo_latency latency)
 # Measurements must not share the machine with another test's busy loop.
 set_tests_properties(driver_idle_cpu_in_input driver_key_echo_latency PROPERTIES RUN_SERIAL TRUE)
+# Sanitizer builds slow every wake-up: there the idle figure is only reported.
+if(NOT TREVANA_SANITIZE STREQUAL "")
+  set_tests_properties(driver_idle_cpu_in_input PROPERTIES ENVIRONMENT "TREVANA_IDLE_LIMIT=100")
+endif()

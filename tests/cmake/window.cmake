@@ -42,3 +42,8 @@ window_test(window_stretched_by_texture scaled.sh $<TARGET_FILE:window_scaled>
   $<TARGET_FILE:drive_scaled> ${CMAKE_CURRENT_SOURCE_DIR}/process/driver)
 window_test(window_idle_cpu idle.sh $<TARGET_FILE:window_echo>)
 set_tests_properties(window_idle_cpu PROPERTIES RUN_SERIAL TRUE)
+# Sanitizer builds slow every wake-up: there the idle figure is only reported.
+if(NOT TREVANA_SANITIZE STREQUAL "")
+  set_tests_properties(window_idle_cpu PROPERTIES ENVIRONMENT
+    "TSAN_OPTIONS=suppressions=${WINDOW_TEST_DIR}/tsan_mesa.supp;TREVANA_IDLE_LIMIT=100")
+endif()

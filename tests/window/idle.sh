@@ -16,5 +16,6 @@ percent=$(awk -v a="$after" -v b="$before" -v hz="$hz" -v t0="$t0" -v t1="$t1" \
 echo "idle CPU while INPUT waits (real window, Xvfb): $percent% of one core"
 $XPY close "$WID"
 wait_exit 15
-awk -v p="$percent" 'BEGIN { exit !(p < 5) }' || fail "idle CPU $percent% is not below 5%"
+limit=${TREVANA_IDLE_LIMIT:-5}
+awk -v p="$percent" -v l="$limit" 'BEGIN { exit !(p < l) }' || fail "idle CPU $percent% is not below $limit%"
 echo "PASS"

@@ -3,13 +3,14 @@
 # banner's key wait, in INPUT, at the diagram's key wait, at the method menu, at the option menu
 # and at END. The script (idle_waits.drive.in) prints the screen when it reaches each wait and
 # then sleeps 5 s; this harness reads the process's CPU ticks from /proc over 4 s of that sleep.
-# usage: idle_waits.py TREVANA_DRIVE  (fails when a wait uses 2% of one core or more)
+# usage: idle_waits.py TREVANA_DRIVE [LIMIT]  (fails when a wait uses LIMIT% of one core or
+# more; 2 by default. Sanitizer builds pass a high limit, since they slow every wake-up.)
 import os
 import subprocess
 import sys
 import time
 
-LIMIT_PERCENT = 2.0
+LIMIT_PERCENT = float(sys.argv[2]) if len(sys.argv) > 2 else 2.0
 here = os.path.dirname(os.path.abspath(__file__))
 ticks_per_second = os.sysconf("SC_CLK_TCK")
 

@@ -167,7 +167,8 @@ def case_idle(program, scripts, work):
     print(f"idle CPU while INPUT waits (headless): {percent:.2f}% of one core over {elapsed:.1f} s")
     proc.communicate(timeout=60)
     check(proc.returncode == 0, f"exit code {proc.returncode}")
-    check(percent < 2.0, f"idle CPU {percent:.2f}% is not below 2%")
+    limit = float(os.environ.get("TREVANA_IDLE_LIMIT", "2.0"))
+    check(percent < limit, f"idle CPU {percent:.2f}% is not below {limit}%")
 
 
 def case_latency(program, scripts, work):
