@@ -13,7 +13,8 @@ foreach(test ${APP_WINDOW_TESTS})
   get_filename_component(name ${test} NAME_WE)
   add_test(NAME window_${name}
     COMMAND sh ${test} $<TARGET_FILE:trevana> $<TARGET_FILE:trevana-drive>)
-  set_tests_properties(window_${name} PROPERTIES LABELS window TIMEOUT 300)
+  set_tests_properties(window_${name} PROPERTIES LABELS window TIMEOUT 300
+    ENVIRONMENT "TSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/window/tsan_mesa.supp")
 endforeach()
 
 # CPU use at every wait of the dialogue (headless), from /proc.
