@@ -2,12 +2,11 @@
 // screen, against memmove of the scrolled print area 20,000 times measured in the same run.
 #include <benchmark/benchmark.h>
 
-#include <time.h>
-
 #include <cstring>
 #include <vector>
 
 #include "app/program.h"
+#include "bench_timing.h"
 #include "core/core.h"
 #include "screen/screen.h"
 #include "values/values.h"
@@ -49,14 +48,6 @@ void SetUpTravel() {
   v.incrementCount = kIncrements;
   v.increment = Quotient(Difference(v.finishPos, v.startPos), v.incrementCount);
   v.maxEffect = 0;
-}
-
-// CPU time of this thread: both sides of the ratio are measured the same way, so the load of
-// other processes on the machine cancels out.
-double ThreadSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
 // The placements the travel makes: the table's row count.

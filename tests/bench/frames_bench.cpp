@@ -2,10 +2,10 @@
 // 640 x 480 palette conversion against a memcpy of the frame's bytes (ratios in one run).
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstring>
 #include <vector>
 
+#include "bench_timing.h"
 #include "display/display.h"
 #include "screen/screen.h"
 
@@ -47,29 +47,19 @@ void FreshRing() {
   ResetFrameBuilder();
 }
 
-// Seconds per call of fn, measured over at least 0.2 s.
-template <typename Fn>
-double SecondsPerCall(Fn fn) {
-  using Clock = std::chrono::steady_clock;
-  int64_t calls = 0;
-  const auto start = Clock::now();
-  std::chrono::duration<double> elapsed{};
-  do {
-    for (int i = 0; i < 16; ++i) fn();
-    calls += 16;
-    elapsed = Clock::now() - start;
-  } while (elapsed.count() < 0.2);
-  return elapsed.count() / static_cast<double>(calls);
-}
+// Each side of a ratio is measured over at least this many seconds.
+constexpr double kMeasureSeconds = 0.2;
 
 // The baseline of the text benchmarks: a whole 640 x 400 text frame built from scratch.
 double FullTextFrameSeconds(BenchPage& page) {
   FreshRing();
-  return SecondsPerCall([&] {
-    previousFrameValid.store(0);
-    BuildFrameFrom(&page.image);
-    MarkOlderFramesSeen();
-  });
+  return SecondsPerCall(
+      [&] {
+        previousFrameValid.store(0);
+        BuildFrameFrom(&page.image);
+        MarkOlderFramesSeen();
+      },
+      kMeasureSeconds);
 }
 
 void TextUnchanged(benchmark::State& state) {
@@ -83,7 +73,7 @@ void TextUnchanged(benchmark::State& state) {
     MarkOlderFramesSeen();
   };
   for (auto _ : state) call();
-  state.counters["vs_full_frame"] = SecondsPerCall(call) / full;
+  state.counters["vs_full_frame"] = SecondsPerCall(call, kMeasureSeconds) / full;
 }
 BENCHMARK(TextUnchanged);
 
@@ -101,7 +91,7 @@ void TextOneCellChanged(benchmark::State& state) {
     MarkOlderFramesSeen();
   };
   for (auto _ : state) call();
-  state.counters["vs_full_frame"] = SecondsPerCall(call) / full;
+  state.counters["vs_full_frame"] = SecondsPerCall(call, kMeasureSeconds) / full;
 }
 BENCHMARK(TextOneCellChanged);
 
@@ -120,27 +110,31 @@ void PaletteConversion640x480(benchmark::State& state) {
   BenchPage page(640, 480, 12, 4);
   std::vector<uint32_t> out(640 * 480);
   std::vector<uint8_t> copy(out.size() * 4);
-  const double memcpySeconds = SecondsPerCall([&] {
-    std::memcpy(copy.data(), out.data(), copy.size());
-    benchmark::DoNotOptimize(copy.data());
-  });
+  const double memcpySeconds = SecondsPerCall(
+      [&] {
+        std::memcpy(copy.data(), out.data(), copy.size());
+        benchmark::DoNotOptimize(copy.data());
+      },
+      kMeasureSeconds);
   auto call = [&] {
     ConvertPaletteIndices(page.memory.data(), static_cast<int64_t>(out.size()), page.palette,
                           out.data());
     benchmark::DoNotOptimize(out.data());
   };
   for (auto _ : state) call();
-  state.counters["vs_memcpy"] = SecondsPerCall(call) / memcpySeconds;
+  state.counters["vs_memcpy"] = SecondsPerCall(call, kMeasureSeconds) / memcpySeconds;
 }
 BENCHMARK(PaletteConversion640x480);
 
 void PaletteFrame640x480Changed(benchmark::State& state) {
   BenchPage page(640, 480, 12, 4);
   std::vector<uint8_t> copy(640 * 480 * 4), source(copy.size());
-  const double memcpySeconds = SecondsPerCall([&] {
-    std::memcpy(copy.data(), source.data(), copy.size());
-    benchmark::DoNotOptimize(copy.data());
-  });
+  const double memcpySeconds = SecondsPerCall(
+      [&] {
+        std::memcpy(copy.data(), source.data(), copy.size());
+        benchmark::DoNotOptimize(copy.data());
+      },
+      kMeasureSeconds);
   FreshRing();
   uint8_t colour = 1;
   auto call = [&] {
@@ -150,7 +144,7 @@ void PaletteFrame640x480Changed(benchmark::State& state) {
     MarkOlderFramesSeen();
   };
   for (auto _ : state) call();
-  state.counters["vs_memcpy"] = SecondsPerCall(call) / memcpySeconds;
+  state.counters["vs_memcpy"] = SecondsPerCall(call, kMeasureSeconds) / memcpySeconds;
 }
 BENCHMARK(PaletteFrame640x480Changed);
 

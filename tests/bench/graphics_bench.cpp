@@ -1,12 +1,12 @@
 // LINE: 1,000 random lines on the 640 x 480 page, against the same number of pixel stores made
 // by a plain loop into a buffer of the same size, measured in the same run (ratio counter).
 #include <benchmark/benchmark.h>
-#include <time.h>
 
 #include <cstdlib>
 #include <random>
 #include <vector>
 
+#include "bench_timing.h"
 #include "core/core.h"
 #include "screen/screen.h"
 
@@ -18,13 +18,6 @@ struct Line {
   float x1, y1, x2, y2;
   uint32_t colour;
 };
-
-// CPU time of this thread, so that the load of other processes cancels out of the ratio.
-double ThreadSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-}
 
 void LinesVersusPixelStores(benchmark::State& state) {
   FontStartup();

@@ -4,11 +4,11 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "bench_timing.h"
 #include "core/core.h"
 #include "screen/screen.h"
 #include "values/values.h"
@@ -23,31 +23,16 @@ void FreshScreen12() {
   ScreenStatement(12, 0, 0, 0, 0, 1);
 }
 
-// Seconds per call of fn, measured over at least 0.05 s.
-template <typename Fn>
-double SecondsPerCall(Fn fn) {
-  using Clock = std::chrono::steady_clock;
-  int64_t calls = 0;
-  const auto start = Clock::now();
-  std::chrono::duration<double> elapsed{};
-  do {
-    for (int i = 0; i < 16; ++i) fn();
-    calls += 16;
-    elapsed = Clock::now() - start;
-  } while (elapsed.count() < 0.05);
-  return elapsed.count() / static_cast<double>(calls);
-}
-
-// The operation and its baseline measured in alternating rounds; the best round of each
-// counts, so that a busy machine slows neither side more than the other.
+// The operation and its baseline measured in alternating rounds of at least 0.05 s each; the
+// best round of each counts, so that a busy machine slows neither side more than the other.
 template <typename Op, typename Base>
 void Compare(benchmark::State& state, Op op, Base base) {
   double best = 1e9;
   double bestBase = 1e9;
   for (auto _ : state) {
     for (int round = 0; round < 6; ++round) {
-      best = std::min(best, SecondsPerCall(op));
-      bestBase = std::min(bestBase, SecondsPerCall(base));
+      best = std::min(best, SecondsPerCall(op, 0.05));
+      bestBase = std::min(bestBase, SecondsPerCall(base, 0.05));
     }
   }
   state.counters["us"] = best * 1e6;

@@ -2,10 +2,8 @@
 // variable. Both loops run in the same benchmark iteration; the ratio (goal: at most 1.2) is
 // a counter.
 #include <benchmark/benchmark.h>
-#include <time.h>
 
-#include <algorithm>
-
+#include "bench_timing.h"
 #include "core/core.h"
 
 namespace {
@@ -38,30 +36,11 @@ int64_t PlainLoop() {
   return sum;
 }
 
-// Processor time of this thread: time the machine's other work takes from us is not counted.
-double ThreadSeconds() {
-  timespec ts{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
-}
-
-double SecondsOf(int64_t (*loop)()) {
-  double start = ThreadSeconds();
-  benchmark::DoNotOptimize(loop());
-  return ThreadSeconds() - start;
-}
-
 void BM_StatementCheckVersusPlainRead(benchmark::State& state) {
-  // The fastest run of each loop: on a shared machine the slower runs measure interference.
-  double checked = 1e9;
-  double plain = 1e9;
-  for (auto _ : state) {
-    // Alternate the order so that neither loop always runs on a warm or cold core.
-    plain = std::min(plain, SecondsOf(PlainLoop));
-    checked = std::min(checked, SecondsOf(CheckedLoop));
-    checked = std::min(checked, SecondsOf(CheckedLoop));
-    plain = std::min(plain, SecondsOf(PlainLoop));
-  }
+  BestSeconds best;
+  for (auto _ : state) AlternatingRound(&best, CheckedLoop, PlainLoop);
+  const double checked = best.op;
+  const double plain = best.base;
   state.counters["checked_ns_per_stmt"] = checked / kStatements * 1e9;
   state.counters["plain_ns_per_stmt"] = plain / kStatements * 1e9;
   state.counters["ratio"] = checked / plain;

@@ -3,32 +3,18 @@
 // ratio at most 1.0), and NewString/FreeString pairs of 16 to 64 bytes against malloc/free
 // (goal: malloc/free at least 3 times slower). Ratios are counters.
 #include <benchmark/benchmark.h>
-#include <time.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "bench_timing.h"
 #include "values/values.h"
 
 namespace {
 
 constexpr int64_t kStatements = 2000000;
 constexpr int64_t kPairs = 20000000;
-
-double ThreadSeconds() {
-  timespec ts{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
-}
-
-template <typename Loop>
-double SecondsOf(Loop loop) {
-  double start = ThreadSeconds();
-  loop();
-  return ThreadSeconds() - start;
-}
 
 // A value that changes every statement, with a typical number of digits.
 inline float ValueOf(int64_t i) { return static_cast<float>(i) * 0.37f + 1.25f; }
@@ -91,14 +77,10 @@ void MallocPairs() {
 void BM_PrintStatementVersusStdString(benchmark::State& state) {
   StringStoreStartup();
   line = NewString(0, false);
-  double store = 1e9;
-  double library = 1e9;
-  for (auto _ : state) {
-    library = std::min(library, SecondsOf(LibraryStatements));
-    store = std::min(store, SecondsOf(StoreStatements));
-    store = std::min(store, SecondsOf(StoreStatements));
-    library = std::min(library, SecondsOf(LibraryStatements));
-  }
+  BestSeconds best;
+  for (auto _ : state) AlternatingRound(&best, StoreStatements, LibraryStatements);
+  const double store = best.op;
+  const double library = best.base;
   state.counters["store_ns_per_stmt"] = store / kStatements * 1e9;
   state.counters["std_ns_per_stmt"] = library / kStatements * 1e9;
   state.counters["ratio"] = store / library;
@@ -107,14 +89,10 @@ BENCHMARK(BM_PrintStatementVersusStdString)->Unit(benchmark::kMillisecond)->Iter
 
 void BM_NewFreeVersusMallocFree(benchmark::State& state) {
   StringStoreStartup();
-  double store = 1e9;
-  double library = 1e9;
-  for (auto _ : state) {
-    library = std::min(library, SecondsOf(MallocPairs));
-    store = std::min(store, SecondsOf(StorePairs));
-    store = std::min(store, SecondsOf(StorePairs));
-    library = std::min(library, SecondsOf(MallocPairs));
-  }
+  BestSeconds best;
+  for (auto _ : state) AlternatingRound(&best, StorePairs, MallocPairs);
+  const double store = best.op;
+  const double library = best.base;
   state.counters["store_ns_per_pair"] = store / kPairs * 1e9;
   state.counters["malloc_ns_per_pair"] = library / kPairs * 1e9;
   state.counters["speedup"] = library / store;

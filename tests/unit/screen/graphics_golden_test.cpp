@@ -2,13 +2,11 @@
 // arcs, ellipses, PAINT, DRAW, text at points) and a SCREEN 9 page (the mode's pixel aspect),
 // each palette index turned into its 0xRRGGBB colour and compared pixel for pixel with a
 // reviewed PNG. TREVANA_UPDATE_GOLDEN=1 rewrites the expected images.
-#include <png.h>
-
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 
 #include "graphics_fixture.h"
+#include "png_file.h"
 
 #ifndef SCREEN_GOLDEN_DIR
 #error "SCREEN_GOLDEN_DIR names the folder of the expected images"
@@ -16,90 +14,30 @@
 
 namespace {
 
-struct Rgb {
-  int width = 0, height = 0;
-  std::vector<uint8_t> bytes;  // 3 a pixel
-};
-
 // The write page as colours: each palette index through the page's palette.
-Rgb PageColours() {
+PngPicture PageColours() {
   const ScreenImage* p = writePage.image;
-  Rgb out{p->width, p->height, std::vector<uint8_t>(size_t(p->width) * p->height * 3)};
-  for (size_t i = 0; i < size_t(p->width) * p->height; ++i) {
-    const uint32_t c = p->palette[p->pixels[i] & p->colourMask];
-    out.bytes[3 * i] = uint8_t(c >> 16);
-    out.bytes[3 * i + 1] = uint8_t(c >> 8);
-    out.bytes[3 * i + 2] = uint8_t(c);
-  }
+  PngPicture out{p->width, p->height, std::vector<uint32_t>(size_t(p->width) * p->height)};
+  for (size_t i = 0; i < out.pixels.size(); ++i)
+    out.pixels[i] = p->palette[p->pixels[i] & p->colourMask] & 0xFFFFFFu;
   return out;
 }
 
-bool WritePng(const std::string& path, const Rgb& image) {
-  FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file) return false;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png_create_info_struct(png);
-  if (setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    std::fclose(file);
-    return false;
-  }
-  png_init_io(png, file);
-  png_set_IHDR(png, info, image.width, image.height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_write_info(png, info);
-  for (int y = 0; y < image.height; ++y)
-    png_write_row(png, &image.bytes[size_t(y) * image.width * 3]);
-  png_write_end(png, nullptr);
-  png_destroy_write_struct(&png, &info);
-  std::fclose(file);
-  return true;
-}
-
-bool ReadPng(const std::string& path, Rgb* image) {
-  FILE* file = std::fopen(path.c_str(), "rb");
-  if (!file) return false;
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png_create_info_struct(png);
-  if (setjmp(png_jmpbuf(png))) {
-    png_destroy_read_struct(&png, &info, nullptr);
-    std::fclose(file);
-    return false;
-  }
-  png_init_io(png, file);
-  png_read_info(png, info);
-  png_set_strip_alpha(png);
-  png_set_strip_16(png);
-  png_set_palette_to_rgb(png);
-  png_read_update_info(png, info);
-  image->width = int(png_get_image_width(png, info));
-  image->height = int(png_get_image_height(png, info));
-  const bool rgb = png_get_channels(png, info) == 3;
-  if (rgb) {
-    image->bytes.assign(size_t(image->width) * image->height * 3, 0);
-    for (int y = 0; y < image->height; ++y)
-      png_read_row(png, &image->bytes[size_t(y) * image->width * 3], nullptr);
-  }
-  png_destroy_read_struct(&png, &info, nullptr);
-  std::fclose(file);
-  return rgb;
-}
-
 void CompareWithGolden(const std::string& name) {
-  const Rgb actual = PageColours();
+  const PngPicture actual = PageColours();
   const std::string golden = std::string(SCREEN_GOLDEN_DIR) + "/" + name;
   const char* update = std::getenv("TREVANA_UPDATE_GOLDEN");
   if (update && std::string(update) == "1") {
     ASSERT_TRUE(WritePng(golden, actual)) << golden;
   }
-  Rgb expected;
+  PngPicture expected;
   const bool read = ReadPng(golden, &expected);
   bool same = read && expected.width == actual.width && expected.height == actual.height;
   size_t first = 0;
-  for (size_t i = 0; same && i < actual.bytes.size(); ++i)
-    if (actual.bytes[i] != expected.bytes[i]) {
+  for (size_t i = 0; same && i < actual.pixels.size(); ++i)
+    if (actual.pixels[i] != expected.pixels[i]) {
       same = false;
-      first = i / 3;
+      first = i;
     }
   if (!same) {
     WritePng(name, actual);  // beside the test program, for review

@@ -1,94 +1,19 @@
 // Golden images: a SCREEN 0 text screen in colours, a SCREEN 12 drawing with text and a
 // SCREEN 13 screen with changed palette entries, turned into frames by the frame builder and
 // compared pixel for pixel with reviewed PNG files. TREVANA_UPDATE_GOLDEN=1 rewrites them.
-#include <png.h>
-
-#include <cstdio>
+#include <algorithm>
 #include <cstdlib>
 #include <string>
-#include <vector>
 
 #include "display/display.h"
 #include "modes_fixture.h"
+#include "png_file.h"
 
 #ifndef SCREEN_GOLDEN_DIR
 #error "SCREEN_GOLDEN_DIR names the folder of the expected images"
 #endif
 
 namespace {
-
-struct Picture {
-  int width = 0;
-  int height = 0;
-  std::vector<uint32_t> pixels;  // 0xAARRGGBB
-};
-
-bool WritePng(const std::string& path, const Picture& picture) {
-  FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) return false;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png_create_info_struct(png);
-  if (setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    std::fclose(file);
-    return false;
-  }
-  png_init_io(png, file);
-  png_set_IHDR(png, info, picture.width, picture.height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_write_info(png, info);
-  std::vector<uint8_t> row(static_cast<size_t>(picture.width) * 3);
-  for (int y = 0; y < picture.height; ++y) {
-    for (int x = 0; x < picture.width; ++x) {
-      const uint32_t c = picture.pixels[static_cast<size_t>(y) * picture.width + x];
-      row[3 * x] = static_cast<uint8_t>(c >> 16);
-      row[3 * x + 1] = static_cast<uint8_t>(c >> 8);
-      row[3 * x + 2] = static_cast<uint8_t>(c);
-    }
-    png_write_row(png, row.data());
-  }
-  png_write_end(png, nullptr);
-  png_destroy_write_struct(&png, &info);
-  std::fclose(file);
-  return true;
-}
-
-bool ReadPng(const std::string& path, Picture* picture) {
-  FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) return false;
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png_create_info_struct(png);
-  if (setjmp(png_jmpbuf(png))) {
-    png_destroy_read_struct(&png, &info, nullptr);
-    std::fclose(file);
-    return false;
-  }
-  png_init_io(png, file);
-  png_read_info(png, info);
-  png_set_strip_alpha(png);
-  png_set_strip_16(png);
-  png_set_palette_to_rgb(png);
-  png_read_update_info(png, info);
-  picture->width = static_cast<int>(png_get_image_width(png, info));
-  picture->height = static_cast<int>(png_get_image_height(png, info));
-  if (png_get_channels(png, info) != 3) {
-    png_destroy_read_struct(&png, &info, nullptr);
-    std::fclose(file);
-    return false;
-  }
-  picture->pixels.assign(static_cast<size_t>(picture->width) * picture->height, 0);
-  std::vector<uint8_t> row(static_cast<size_t>(picture->width) * 3);
-  for (int y = 0; y < picture->height; ++y) {
-    png_read_row(png, row.data(), nullptr);
-    for (int x = 0; x < picture->width; ++x) {
-      picture->pixels[static_cast<size_t>(y) * picture->width + x] =
-          0xFF000000u | row[3 * x] << 16 | row[3 * x + 1] << 8 | row[3 * x + 2];
-    }
-  }
-  png_destroy_read_struct(&png, &info, nullptr);
-  std::fclose(file);
-  return true;
-}
 
 class GoldenTest : public ScreenTest {
  protected:
@@ -103,28 +28,28 @@ class GoldenTest : public ScreenTest {
     ScreenTest::TearDown();
   }
 
-  // The display page as the frame builder shows it (blink phase 0, alpha forced opaque).
-  static Picture Frame() {
+  // The display page as the frame builder shows it (blink phase 0, alpha dropped).
+  static PngPicture Frame() {
     BuildFrameFrom(displayPage.image.load());
     const FrameSlot& slot = frameRing[newestSlot.load()];
-    Picture picture;
+    PngPicture picture;
     picture.width = slot.slotWidth;
     picture.height = slot.slotHeight;
     picture.pixels.assign(slot.slotPixels,
                           slot.slotPixels + static_cast<size_t>(slot.slotWidth) * slot.slotHeight);
-    for (uint32_t& p : picture.pixels) p |= 0xFF000000u;
+    for (uint32_t& p : picture.pixels) p &= 0xFFFFFFu;
     return picture;
   }
 
   static void Compare(const std::string& name) {
-    const Picture actual = Frame();
+    const PngPicture actual = Frame();
     ASSERT_GT(actual.width, 0);
     const std::string golden = std::string(SCREEN_GOLDEN_DIR) + "/" + name;
     const char* update = std::getenv("TREVANA_UPDATE_GOLDEN");
     if (update != nullptr && std::string(update) == "1") {
       ASSERT_TRUE(WritePng(golden, actual)) << golden;
     }
-    Picture expected;
+    PngPicture expected;
     const bool read = ReadPng(golden, &expected);
     bool same = read && expected.width == actual.width && expected.height == actual.height;
     size_t firstDiff = 0;
