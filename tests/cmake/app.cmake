@@ -21,4 +21,5 @@ endforeach()
 add_test(NAME app_idle_waits
   COMMAND ${CMAKE_SOURCE_DIR}/tests/process/app/idle_waits.py $<TARGET_FILE:trevana-drive>
           $<IF:$<STREQUAL:${TREVANA_SANITIZE},>,2,100>)
-set_tests_properties(app_idle_waits PROPERTIES LABELS process TIMEOUT 300)
+# The idle measurement must not share the machine with another test.
+set_tests_properties(app_idle_waits PROPERTIES LABELS process TIMEOUT 300 RUN_SERIAL TRUE)
