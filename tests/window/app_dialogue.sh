@@ -14,18 +14,7 @@ done
 
 # wait_for_frame NAME: waits until the window shows the driver's frame NAME (up to 20 s).
 wait_for_frame() {
-  n=0
-  while :; do
-    import -window "$WID" png:"$WORK/window.png" 2>/dev/null &&
-      convert "$WORK/window.png" -depth 8 rgb:"$WORK/window.rgb" 2>/dev/null &&
-      cmp -s "$WORK/window.rgb" "$WORK/$1.rgb" && break
-    n=$((n + 1))
-    if [ $n -gt 80 ]; then
-      [ -f "$WORK/window.rgb" ] && cmp -l "$WORK/window.rgb" "$WORK/$1.rgb" | wc -l | sed 's/^/differing bytes: /'
-      fail "the window never showed the driver's $1 frame"
-    fi
-    sleep 0.25
-  done
+  wait_window_shows "$WORK/$1.rgb" 80 "the window never showed the driver's $1 frame"
   echo "window equals the driver's $1 frame"
 }
 # keys KEY...: one key at a time, with time for the program to take it.

@@ -12,18 +12,7 @@ convert "$WORK/fullscreen.png" -filter point -resize 200% -background black -gra
 
 start_window Untitled "$PROGRAM"
 wait_geometry "$WID" 1280x1024
-n=0
-while :; do
-  import -window "$WID" png:"$WORK/window.png" 2>/dev/null &&
-    convert "$WORK/window.png" -depth 8 rgb:"$WORK/window.rgb" 2>/dev/null &&
-    cmp -s "$WORK/window.rgb" "$WORK/expected.rgb" && break
-  n=$((n + 1))
-  if [ $n -gt 40 ]; then
-    [ -f "$WORK/window.rgb" ] && cmp -l "$WORK/window.rgb" "$WORK/expected.rgb" | wc -l | sed 's/^/differing bytes: /'
-    fail "the full-screen window does not show the letterboxed frame"
-  fi
-  sleep 0.25
-done
+wait_window_shows "$WORK/expected.rgb" 40 "the full-screen window does not show the letterboxed frame"
 echo "full screen shows the frame scaled by two between bars"
 focus_window "$WID"
 xdotool key x

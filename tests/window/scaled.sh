@@ -15,18 +15,7 @@ echo "the window took the frame's aspect: 1024x639 (1024 / 1.6f cut toward zero)
 xdotool windowmove "$WID" 0 0
 xdotool windowsize "$WID" 1280 800
 wait_geometry "$WID" 1280x800
-n=0
-while :; do
-  import -window "$WID" png:"$WORK/window.png" 2>/dev/null &&
-    convert "$WORK/window.png" -depth 8 rgb:"$WORK/window.rgb" 2>/dev/null &&
-    cmp -s "$WORK/window.rgb" "$WORK/expected.rgb" && break
-  n=$((n + 1))
-  if [ $n -gt 40 ]; then
-    [ -f "$WORK/window.rgb" ] && cmp -l "$WORK/window.rgb" "$WORK/expected.rgb" | wc -l | sed 's/^/differing bytes: /'
-    fail "the stretched window does not show the frame scaled by two"
-  fi
-  sleep 0.25
-done
+wait_window_shows "$WORK/expected.rgb" 40 "the stretched window does not show the frame scaled by two"
 echo "the 1280x800 window equals the driver's frame scaled by two"
 $XPY close "$WID"
 wait_exit 15

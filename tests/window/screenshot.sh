@@ -17,18 +17,7 @@ for text in Ada 21.5 "" 7; do
   sleep 0.4
 done
 wait_geometry "$WID" 640x480
-n=0
-while :; do
-  import -window "$WID" png:"$WORK/window.png" 2>/dev/null &&
-    convert "$WORK/window.png" -depth 8 rgb:"$WORK/window.rgb" 2>/dev/null &&
-    cmp -s "$WORK/window.rgb" "$WORK/driver.rgb" && break
-  n=$((n + 1))
-  if [ $n -gt 40 ]; then
-    [ -f "$WORK/window.rgb" ] && cmp -l "$WORK/window.rgb" "$WORK/driver.rgb" | wc -l | sed 's/^/differing bytes: /'
-    fail "the window never showed the driver's frame"
-  fi
-  sleep 0.25
-done
+wait_window_shows "$WORK/driver.rgb" 40 "the window never showed the driver's frame"
 echo "window screenshot equals the driver's frame ($(stat -c %s "$WORK/driver.rgb") bytes)"
 focus_window "$WID"
 xdotool key x

@@ -63,3 +63,20 @@ focus_window() {
   xdotool windowfocus --sync "$1" 2>/dev/null || xdotool windowfocus "$1"
   sleep 0.2
 }
+
+# wait_window_shows EXPECTED.rgb TRIES MESSAGE: takes screenshots of $WID every 0.25 s until one
+# equals the raw 8-bit RGB file byte for byte; after TRIES attempts it fails with MESSAGE.
+wait_window_shows() {
+  n=0
+  while :; do
+    import -window "$WID" png:"$WORK/window.png" 2>/dev/null &&
+      convert "$WORK/window.png" -depth 8 rgb:"$WORK/window.rgb" 2>/dev/null &&
+      cmp -s "$WORK/window.rgb" "$1" && return 0
+    n=$((n + 1))
+    if [ $n -gt "$2" ]; then
+      [ -f "$WORK/window.rgb" ] && cmp -l "$WORK/window.rgb" "$1" | wc -l | sed 's/^/differing bytes: /'
+      fail "$3"
+    fi
+    sleep 0.25
+  done
+}

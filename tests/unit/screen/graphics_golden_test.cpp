@@ -107,7 +107,7 @@ TEST_F(GraphicsTest, GoldenAspectScreen9) {
   Draw("C12 BM420,175 TA0 U100");  // U is not scaled by the aspect
   Text(20, 320, "SCREEN 9: 640 x 350, font 14");
   ASSERT_EQ(Error(), 0u);
-  CompareWithGolden("graphics_aspect9.png");
+  CompareWithGolden("graphics_screen9_ratio.png");
 }
 
 }  // namespace
