@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: run test bench sanitize build deps test-deps clean
+.PHONY: run test bench sanitize build deps test-deps clean format
 
 deps:
 	@sh tools/install_deps.sh build
@@ -34,6 +34,10 @@ sanitize: test-deps
 	cmake -S . -B build-tsan -DTREVANA_SANITIZE=thread -DCMAKE_BUILD_TYPE=Debug
 	cmake --build build-tsan -j $(JOBS)
 	cd build-tsan && ctest --output-on-failure -j $(JOBS)
+
+# Formats every C++ file of runtime/ app/ tools/ tests/ in place by the repo's .clang-format.
+format:
+	@bash tools/check_format.sh --fix
 
 clean:
 	rm -rf $(BUILD) build-asan build-tsan

@@ -2,7 +2,7 @@
 # Installs the Debian packages that are missing. usage: install_deps.sh build|test
 set -e
 BUILD_PACKAGES="cmake g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev \
-  freeglut3-dev libglu1-mesa-dev libgl-dev libx11-dev libxi-dev libpng-dev seabios"
+  freeglut3-dev libglu1-mesa-dev libgl-dev libx11-dev libxi-dev libpng-dev seabios clang-format"
 TEST_PACKAGES="xvfb xauth xdotool imagemagick x11-apps python3 python3-xlib procps"
 
 packages=$BUILD_PACKAGES
