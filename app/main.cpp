@@ -1,4 +1,9 @@
 // Process entry of the analysis program in its window.
-#include "core/core.h"
+#include "lifecycle/lifecycle.h"
+#include "program.h"
+#include "window/window.h"
 
-int main(int argc, char** argv) { return RuntimeMain(argc, argv); }
+int main(int argc, char** argv) {
+  return runtime::RuntimeMain(argc, argv, trevana::MainRoutine,
+                              {runtime::GlutWindowRun, runtime::GlutMessageBox});
+}

@@ -11,11 +11,16 @@
 
 #include "computation.h"
 #include "line_numbers.h"
-#include "core/core.h"
+#include "lifecycle/lifecycle.h"
 #include "screen/screen.h"
 #include "values/values.h"
 
 namespace trevana {
+
+using namespace runtime;
+
+// The program's main routine: banner, first-time sequence or menu, report (trevana.cpp).
+void MainRoutine();
 
 // The numeric variables, one block of static storage (all SINGLE).
 struct ProgramVariables {

@@ -2,9 +2,9 @@
 // small subroutines ResetAnalysis, WaitForKey and ReadOption.
 #include "program.h"
 
-using namespace trevana;
+namespace trevana {
 
-void ProgramMainRoutine() {
+void MainRoutine() {
   RoutineFrame frame;
   EnterMainRoutine(&frame);
   program.mark = frame.temporaryMark;
@@ -86,7 +86,6 @@ restart:
   EndStatement();                                                                // 62 END
 }
 
-namespace trevana {
 
 void WaitForKey() {                                                              // 259
   PrintEnd();                                                                    At(260);

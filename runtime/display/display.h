@@ -22,6 +22,8 @@
 #include <atomic>
 #include <cstdint>
 
+namespace runtime {
+
 struct ScreenImage;
 struct BasicString;
 
@@ -73,10 +75,6 @@ void ResetFrameRing();
 // Shared display words
 // ============================================================================================
 
-// 1 frames are built automatically; 0 manual display; -1 build one more frame, then 0.
-// Program thread writes; the frame thread reads each pass and stores -1 -> 0. Relaxed: a
-// stale read builds or skips one frame.
-extern std::atomic<int32_t> autoDisplay;
 // No window output: the builder does nothing. Program thread writes; relaxed.
 extern std::atomic<int32_t> windowHidden;
 // Set at the end of every frame-builder call; DisplayNow clears it and waits for it.
@@ -85,8 +83,9 @@ extern std::atomic<int32_t> frameDone;
 // Frame-thread pass counter (every second pass); bit 3 is the blink phase. Frame thread
 // writes; any thread reads relaxed (a stale read shifts a blink by one frame).
 extern std::atomic<uint32_t> frameCounter;
-// The newest frame may be updated incrementally. SCREEN, WIDTH and font changes clear it
-// (program thread, while the builder stands still); the builder sets it after a frame.
+// The newest frame may be updated incrementally. The builder sets it after a frame and clears
+// it when screenLayoutChanges moved (SCREEN, WIDTH, font and image-table changes) or the ring
+// is reset. Builder only, apart from the ring reset.
 extern std::atomic<int32_t> previousFrameValid;
 // Number of frames published since start (builder writes; readers relaxed). For tests and
 // the driver: a stale read waits one more look.
@@ -260,24 +259,4 @@ bool TakeWindowTitle(char* buffer, int32_t size);
 extern std::atomic<int32_t> reshapePending;  // display thread; asked for a size, waiting
 extern std::atomic<int32_t> forceRedraw;     // reshape sets: draw the newest frame again
 
-// ============================================================================================
-// Window layer (defined by the linked layer: window_glut or window_headless)
-// ============================================================================================
-
-// Start-up steps 15 to 17: creates the window (or the headless presenter), registers every
-// callback and runs the event loop on the calling (main) thread. Does not return in practice.
-void WindowRun(int argc, char** argv);
-
-// ============================================================================================
-// freeglut window layer internals (window_glut*.cpp only)
-// ============================================================================================
-
-// Right after the window exists: the X11 hooks for close requests and the Pause/Break key,
-// detectable auto-repeat, and the raw-motion reader.
-void InstallWindowHooks();
-// Display thread: hands the Pause/Break presses recorded by the key hook to WindowKeyHook.
-void TakeWindowKeyHooks();
-// Display thread: the pointer has been over the window (raw motion is reported from then on).
-void NoteMouseOverWindow();
-// X11 id of the program's window (0 before it exists); the message box is transient for it.
-extern std::atomic<unsigned long> programWindowXid;
+}  // namespace runtime

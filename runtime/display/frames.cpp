@@ -3,16 +3,17 @@
 #include <cstring>
 #include <utility>
 
-#include "core/core.h"
+#include "ground/ground.h"
 #include "display/display.h"
 #include "platform/platform.h"
 #include "screen/screen.h"
+
+namespace runtime {
 
 FrameSlot frameRing[kFrameRingSlots + 1];
 std::atomic<int32_t> oldestSlot{0};
 std::atomic<int32_t> newestSlot{0};
 
-std::atomic<int32_t> autoDisplay{1};
 std::atomic<int32_t> windowHidden{0};
 std::atomic<int32_t> frameDone{0};
 std::atomic<uint32_t> frameCounter{0};
@@ -129,6 +130,9 @@ FrameSize FrameSizeOf(const ScreenImage* page) {
 
 namespace {
 
+// screenLayoutChanges as the builder last saw it (builder only).
+uint32_t layoutChangesBuilt = 0;
+
 // One builder call. With takeDisplayPage the page is read only after the pause handshake:
 // a pointer taken before it may point into a table that the program thread has since
 // moved or freed.
@@ -136,6 +140,12 @@ void BuildFrameOf(ScreenImage* page, bool takeDisplayPage) {
   if (displayPause.load(std::memory_order_acquire) == 1) {
     displayPause.store(2, std::memory_order_release);
     Sleep(0);
+  }
+  // Pages replaced, resized or given another font since the last frame: build it whole.
+  const uint32_t layout = screenLayoutChanges.load(std::memory_order_acquire);
+  if (layout != layoutChangesBuilt) {
+    previousFrameValid.store(0, std::memory_order_relaxed);
+    layoutChangesBuilt = layout;
   }
   if (windowHidden.load(std::memory_order_relaxed) != 0) {
     frameDone.store(1, std::memory_order_release);
@@ -220,3 +230,5 @@ void ResetFrameBuilder() {
   autoDisplay.store(1, std::memory_order_relaxed);
   framesBuilt.store(0, std::memory_order_relaxed);
 }
+
+}  // namespace runtime

@@ -2,7 +2,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/core.h"
+#include "ground/ground.h"
 #include "display/display.h"
 #include "platform/platform.h"
 #include "screen/screen.h"
@@ -12,6 +12,11 @@ extern "C" void AnnotateIgnoreReadsBegin(const char* file, int line);
 extern "C" void AnnotateIgnoreReadsEnd(const char* file, int line);
 extern "C" void AnnotateIgnoreWritesBegin(const char* file, int line);
 extern "C" void AnnotateIgnoreWritesEnd(const char* file, int line);
+#endif
+
+namespace runtime {
+
+#if defined(__SANITIZE_THREAD__)
 void LivePageReads::Begin() {
   if (active) return;
   AnnotateIgnoreReadsBegin(__FILE__, __LINE__);
@@ -32,6 +37,7 @@ void LivePageReads::End() {
   active = false;
 }
 #endif
+
 LivePageReads::LivePageReads() {
   Begin();
 }
@@ -106,3 +112,5 @@ void ForgetPreviousFrame() {
   for (TextBlockRecord& record : b.textBlocks) std::free(record.cells);
   b = FrameBuilderState{};
 }
+
+}  // namespace runtime

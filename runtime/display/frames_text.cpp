@@ -2,9 +2,11 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/core.h"
+#include "ground/ground.h"
 #include "display/display.h"
 #include "screen/screen.h"
+
+namespace runtime {
 
 CursorRows CursorRowsOf(int32_t start, int32_t stop, int32_t cellHeight) {
   const int32_t s = start, e = stop, ch = cellHeight;
@@ -190,3 +192,5 @@ void BuildTextFrame(const ScreenImage* page, FrameSize size) {
   b.previousCursorLook = cursorLook;
   PublishFrame(slot);
 }
+
+}  // namespace runtime

@@ -2,10 +2,12 @@
 #include <mutex>
 #include <string>
 
-#include "core/core.h"
+#include "ground/ground.h"
 #include "display/display.h"
 #include "platform/platform.h"
 #include "values/values.h"
+
+namespace runtime {
 
 std::atomic<int32_t> windowWidth{640}, windowHeight{400};
 std::atomic<int32_t> previousWindowWidth{640}, previousWindowHeight{400};
@@ -138,3 +140,5 @@ FrameSize WindowSizeKeepingAspect(float frameAspect, int32_t width, int32_t heig
 void SetLayerOrder(int32_t n) {
   layerOrder.store(n, std::memory_order_relaxed);
 }
+
+}  // namespace runtime

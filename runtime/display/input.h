@@ -25,6 +25,8 @@
 #include <initializer_list>
 #include <string_view>
 
+namespace runtime {
+
 struct BasicString;
 
 // ============================================================================================
@@ -183,25 +185,8 @@ void ApplyLockKeyStates(bool numOn, bool capsOn, bool scrollOn);
 void KeyboardReset();
 
 // ============================================================================================
-// KEY(n) traps and function-key texts
+// Key events
 // ============================================================================================
-
-struct KeyTrap {
-  std::atomic<void (*)()> handler{nullptr};  // ON KEY(n) handler; program thread writes
-  std::atomic<uint8_t> state{0};             // 0 off, 1 on, other stopped; program thread
-  std::atomic<uint8_t> pendingCount{0};      // display thread counts, statement check takes
-  std::atomic<int32_t> trigger{0};           // key-hit value that fires it
-  std::atomic<int32_t> alternative{0};       // another KeyCode that fires it
-  std::atomic<uint8_t> scanCode{0};          // user-defined keys: scan code (0 none)
-  std::atomic<uint8_t> shiftFlags{0};  // 3 Shift, 4 Ctrl, 8 Alt, 0x20 Num, 0x40 Caps, 0x80 ext
-  // Function-key text typed in place of the key. Published with release by the program
-  // thread; the string is never changed or freed while published (nullptr = none).
-  std::atomic<BasicString*> text{nullptr};
-};
-constexpr int kKeyTrapCount = 32;
-// Written by the program thread (ON KEY, KEY(n) ON/OFF/STOP) and the statement check; read
-// by the display thread. Each field is one atomic word; a stale read fires or misses one key.
-extern KeyTrap keyTraps[kKeyTrapCount];
 
 // Set after every key press (display/frame thread, relaxed); SLEEP clears it and waits for it.
 extern std::atomic<int32_t> keyEventFlag;
@@ -306,3 +291,5 @@ MouseDeviceRecord MouseDeviceRecordAt(int32_t i);
 
 // Tests: empties the mouse ring and the device records.
 void MouseReset();
+
+}  // namespace runtime

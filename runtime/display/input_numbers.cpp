@@ -6,6 +6,8 @@
 
 #include "display/input.h"
 
+namespace runtime {
+
 namespace {
 
 bool IsDigit(char c) {
@@ -299,3 +301,5 @@ InputNumber CheckFloatField(std::string_view text, int32_t bits) {
   if (!std::isfinite(v)) return Rejected();
   return AcceptedValue(v);
 }
+
+}  // namespace runtime

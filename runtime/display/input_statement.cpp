@@ -4,12 +4,14 @@
 #include <string>
 #include <vector>
 
-#include "core/core.h"
+#include "ground/ground.h"
 #include "display/display.h"
 #include "display/input.h"
 #include "platform/platform.h"
 #include "screen/screen.h"
 #include "values/values.h"
+
+namespace runtime {
 
 namespace {
 
@@ -395,3 +397,5 @@ void InputStatement(const InputTarget* targets, int32_t count, int32_t newlineAf
   SetSource(savedSource);
   CleanupTemporaries(mark);
 }
+
+}  // namespace runtime

@@ -1,6 +1,8 @@
 // The PC key table as data: scan code and the translation of every key for each modifier variant.
 #include "display/input.h"
 
+namespace runtime {
+
 // Rows: {base, scan, {none, Shift, Ctrl, Alt, keypad, -, -, keypad+Shift}}. A translation
 // below 256 is a character, one with bits 8-15 set an extended key (code / 256), 0 nothing.
 // Index: characters 0-255, extended keys 256 + code / 256, keypad keys 512-527.
@@ -537,3 +539,5 @@ extern constexpr KeyTableEntry keyTable[kKeyTableSize] = {
 };
 // clang-format on
 static_assert(sizeof(keyTable) / sizeof(keyTable[0]) == 528, "key table has 528 rows");
+
+}  // namespace runtime

@@ -3,14 +3,15 @@
 #include <atomic>
 #include <mutex>
 
-#include "core/core.h"
+#include "ground/ground.h"
 #include "display/input.h"
 #include "platform/platform.h"
 #include "values/values.h"
 
+namespace runtime {
+
 // ---- Shared words ----------------------------------------------------------------------------
 
-KeyTrap keyTraps[kKeyTrapCount];
 std::atomic<int32_t> keyEventFlag{0};
 
 namespace {
@@ -824,3 +825,5 @@ void RecheckLockKeys() {
   bool scroll = LockKeyToggled(LockScroll);
   ApplyLockKeyStates(num, caps, scroll);
 }
+
+}  // namespace runtime

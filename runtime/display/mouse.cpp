@@ -5,10 +5,12 @@
 #include <mutex>
 #include <vector>
 
-#include "core/core.h"
+#include "ground/ground.h"
 #include "display/display.h"
 #include "display/input.h"
 #include "screen/screen.h"
+
+namespace runtime {
 
 namespace {
 
@@ -321,3 +323,5 @@ void MouseReset() {
   mouse.records.shrink_to_fit();
   mouse.recordCapacity = 0;
 }
+
+}  // namespace runtime

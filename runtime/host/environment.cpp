@@ -3,6 +3,8 @@
 
 #include "host/host.h"
 
+namespace runtime {
+
 int32_t environmentCount = 0;
 
 void EnvironmentStartup() {
@@ -10,3 +12,5 @@ void EnvironmentStartup() {
   for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) ++count;
   environmentCount = count;
 }
+
+}  // namespace runtime

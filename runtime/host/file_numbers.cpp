@@ -3,8 +3,10 @@
 // BASIC behaviour for the numbers they are given.
 #include <vector>
 
-#include "core/core.h"
+#include "ground/ground.h"
 #include "host/host.h"
+
+namespace runtime {
 
 namespace {
 
@@ -47,3 +49,5 @@ int32_t FreeFileFunction() {
   while (FileNumberOpen(n)) ++n;
   return n;
 }
+
+}  // namespace runtime

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+namespace runtime {
+
 // CLOSE: with passed bit 1 clear closes every open file number; otherwise closes number n
 // (n < 1 is error 52 "Bad file name or number"; a number that is not open is no error).
 // Does nothing while an error is pending.
@@ -21,3 +23,5 @@ bool FileNumberOpen(int32_t n);
 // Start-up: counts the environment entries (for ENVIRON$ by number).
 void EnvironmentStartup();
 extern int32_t environmentCount;  // set once at start-up, before the threads start
+
+}  // namespace runtime

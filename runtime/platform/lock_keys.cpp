@@ -6,6 +6,8 @@
 
 #include "platform/platform.h"
 
+namespace runtime {
+
 namespace {
 
 // The connection is opened on first use and kept; callers on different threads (start-up,
@@ -44,3 +46,5 @@ bool LockKeyToggled(int which) {
   if (which == 1) return (bits & 1u) != 0;  // Caps Lock
   return false;
 }
+
+}  // namespace runtime

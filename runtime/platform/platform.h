@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+namespace runtime {
+
 // ---- Time -------------------------------------------------------------------------------
 
 // Sleeps ms milliseconds; 0 yields the processor once (it does not wait: a loop of 0 ms
@@ -65,9 +67,9 @@ bool LockKeyToggled(int which);
 
 // ---- Message boxes ----------------------------------------------------------------------
 
-// Defined by the window layer that the program links: an X11 box of our own in the real
-// window, the scripted driver's dialog in the headless build, a scripted stub in unit tests.
-// Blocks the calling thread (any thread) until answered.
+// The blocking message box of the window system the program runs in: an X11 box of our own
+// with the real window, the scripted driver's dialog headless, a scripted stub in unit tests.
+// The program's entry installs it before anything can raise an error.
 enum : uint32_t {
   MessageBoxOk = 0x0,
   MessageBoxYesNo = 0x4,
@@ -79,4 +81,11 @@ enum : int {
   MessageBoxAnswerYes = 6,
   MessageBoxAnswerNo = 7,
 };
+using MessageBoxFunction = int (*)(const char* text, const char* caption, uint32_t style);
+// Installs the box (any thread; release). Null removes it.
+void SetMessageBoxHandler(MessageBoxFunction handler);
+// Shows a box through the installed handler and blocks until it is answered. With none
+// installed the text goes to standard error and the answer is MessageBoxFailed.
 int ShowMessageBox(const char* text, const char* caption, uint32_t style);
+
+}  // namespace runtime

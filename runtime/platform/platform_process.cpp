@@ -7,6 +7,8 @@
 
 #include "platform/platform.h"
 
+namespace runtime {
+
 namespace {
 
 void* ThreadEntry(void* body) {
@@ -63,3 +65,22 @@ void EndProcess(int code) {
   std::fflush(nullptr);
   _exit(code);
 }
+
+namespace {
+// Written by the program's entry (and by tests) before other threads use it; read by any
+// thread that shows a box. Release/acquire, so a box installed is seen whole.
+std::atomic<MessageBoxFunction> messageBoxHandler{nullptr};
+}  // namespace
+
+void SetMessageBoxHandler(MessageBoxFunction handler) {
+  messageBoxHandler.store(handler, std::memory_order_release);
+}
+
+int ShowMessageBox(const char* text, const char* caption, uint32_t style) {
+  MessageBoxFunction handler = messageBoxHandler.load(std::memory_order_acquire);
+  if (handler != nullptr) return handler(text, caption, style);
+  std::fprintf(stderr, "%s: %s\n", caption, text);
+  return MessageBoxFailed;
+}
+
+}  // namespace runtime

@@ -9,6 +9,8 @@
 
 #include "platform/platform.h"
 
+namespace runtime {
+
 namespace {
 
 // The monotonic clock's reading when the process started; taken by the first call (static
@@ -74,3 +76,5 @@ void WakeWord(std::atomic<int32_t>* word) {
   syscall(SYS_futex, reinterpret_cast<int32_t*>(word), FUTEX_WAKE_PRIVATE, INT32_MAX, nullptr,
           nullptr, 0);
 }
+
+}  // namespace runtime

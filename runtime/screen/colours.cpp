@@ -1,8 +1,10 @@
 // Colour functions: palette entries, palette copies, colour values from components and back.
 #include <cstring>
 
-#include "core/core.h"
+#include "ground/ground.h"
 #include "screen/screen.h"
+
+namespace runtime {
 
 namespace {
 
@@ -130,3 +132,5 @@ int32_t ColourGreen(uint32_t colour, int32_t ref, uint32_t passed) {
 int32_t ColourBlue(uint32_t colour, int32_t ref, uint32_t passed) {
   return Component(colour, ref, passed, 0);
 }
+
+}  // namespace runtime

@@ -9,6 +9,8 @@
 #include <array>
 #include <cstdint>
 
+namespace runtime {
+
 struct ScreenImage;
 struct BasicString;
 
@@ -70,3 +72,5 @@ int32_t FontHeight(int32_t handle, uint32_t passed);
 // passed bit 1: options given.
 int32_t LoadFont(BasicString* fileName, int32_t size, BasicString* options, uint32_t passed);
 void FreeFont(int32_t handle);
+
+}  // namespace runtime

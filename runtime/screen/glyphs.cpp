@@ -5,10 +5,11 @@
 #include <cstring>
 #include <string>
 
-#include "core/core.h"
-#include "display/display.h"
+#include "ground/ground.h"
 #include "screen/screen.h"
 #include "values/values.h"
+
+namespace runtime {
 
 namespace {
 
@@ -260,7 +261,7 @@ void SetFont(int32_t handle, int32_t image, uint32_t passed) {
     // The frame builder stands still while the cell size changes; without a running frame
     // thread there is nobody to wait for (waiting would never end).
     const bool paused = PauseFrameThread(true);
-    previousFrameValid.store(0, std::memory_order_relaxed);
+    screenLayoutChanges.fetch_add(1, std::memory_order_release);
     for (int32_t page = 0; page < pageTableSize; ++page)
       if (pageTable[page] > 0 && ValidImageIndex(pageTable[page]))
         imageTable[pageTable[page]].font = handle;
@@ -354,3 +355,5 @@ void FreeFont(int32_t handle) {
   (void)handle;  // no font is ever loaded, so no handle names one
   RaiseError(258);
 }
+
+}  // namespace runtime

@@ -9,6 +9,8 @@
 // seabios VGA BIOS by tools/fontgen.
 #include "glyph_data.inc"
 
+namespace runtime {
+
 namespace {
 
 static_assert(sizeof romGlyphRows8x8 == 256 * 8, "8x8 set: 256 glyphs of 8 rows");
@@ -78,3 +80,5 @@ const uint8_t* GlyphPixels(int32_t handle, uint8_t code) {
 int32_t GlyphPixelWidth(int32_t handle) {
   return (handle == 9 || handle == 15 || handle == 17) ? 2 : 1;
 }
+
+}  // namespace runtime

@@ -4,8 +4,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/core.h"
+#include "ground/ground.h"
 #include "screen/screen.h"
+
+namespace runtime {
 
 uint8_t* blendChannels = nullptr;  // 256 x 256 x 256 blended channel values; null until built
 uint8_t* blendAlphas = nullptr;    // 256 x 256 combined alphas; null until built
@@ -343,3 +345,5 @@ void WindowStatement(float x1, float y1, float x2, float y2, uint32_t passed) {
   image->penX = static_cast<float>(penX);
   image->penY = static_cast<float>(penY);
 }
+
+}  // namespace runtime

@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+namespace runtime {
+
 struct ScreenImage;
 struct BasicString;
 
@@ -151,3 +153,5 @@ int32_t ColourGreen(uint32_t colour, int32_t ref, uint32_t passed);
 int32_t ColourBlue(uint32_t colour, int32_t ref, uint32_t passed);
 // Palette entry nearest to (r, g, b) by summed channel distance; ties keep the lower index.
 int32_t NearestPaletteIndex(int32_t red, int32_t green, int32_t blue, const ScreenImage* image);
+
+}  // namespace runtime

@@ -3,8 +3,10 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "core/core.h"
+#include "ground/ground.h"
 #include "screen/screen.h"
+
+namespace runtime {
 
 namespace {
 
@@ -142,3 +144,5 @@ void CircleStatement(double x, double y, double radius, uint32_t colour, double 
   }
   if (endLine) RadiusLine(image, cx, cy, arc.end, rx, ry, colour);
 }
+
+}  // namespace runtime

@@ -3,9 +3,11 @@
 #include <cstring>
 #include <vector>
 
-#include "core/core.h"
+#include "ground/ground.h"
 #include "screen/screen.h"
 #include "values/values.h"
+
+namespace runtime {
 
 namespace {
 
@@ -412,3 +414,5 @@ void DrawStatement(BasicString* commands) {
   image->penX = static_cast<float>(window ? (run.x - image->scaleAddX) / image->scaleX : run.x);
   image->penY = static_cast<float>(window ? (run.y - image->scaleAddY) / image->scaleY : run.y);
 }
+
+}  // namespace runtime

@@ -2,8 +2,10 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "core/core.h"
+#include "ground/ground.h"
 #include "screen/screen.h"
+
+namespace runtime {
 
 namespace {
 
@@ -278,3 +280,5 @@ void LineStatement(float x1, float y1, float x2, float y2, uint32_t colour, int3
     FillBoxOn(image, x1, y1, x2, y2, colour);
   }
 }
+
+}  // namespace runtime

@@ -2,8 +2,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/core.h"
+#include "ground/ground.h"
 #include "screen/screen.h"
+
+namespace runtime {
 
 namespace {
 
@@ -125,3 +127,5 @@ void PaintStatement(float x, float y, uint32_t fill, uint32_t border, uint32_t p
   const PixelPoint p = MapPointOn(image, image->penX, image->penY);
   PaintFrom(image, p.x, p.y, fill, border);
 }
+
+}  // namespace runtime

@@ -3,10 +3,11 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/core.h"
-#include "display/display.h"
+#include "ground/ground.h"
 #include "platform/platform.h"
 #include "screen/screen.h"
+
+namespace runtime {
 
 // ---- State ----------------------------------------------------------------------------------
 
@@ -25,7 +26,9 @@ int32_t* pageTable = nullptr;  // image index by page number
 int32_t pageTableSize = 0;     // entries in pageTable
 int32_t activePageNumber = 0;  // page last made active by SCREEN
 
+std::atomic<int32_t> autoDisplay{1};
 std::atomic<int32_t> displayPause{0};
+std::atomic<uint32_t> screenLayoutChanges{0};
 
 namespace {
 int32_t framePauseDepth = 0;  // nesting of PauseFrameThread (program thread only)
@@ -46,7 +49,7 @@ bool PauseFrameThread(bool checkStarted) {
       Sleep(polls < 64 ? 0 : 1);
     }
   }
-  previousFrameValid.store(0, std::memory_order_relaxed);
+  screenLayoutChanges.fetch_add(1, std::memory_order_release);
   return true;
 }
 
@@ -429,3 +432,5 @@ int32_t ResolveImageRef(int32_t ref, bool passed) {
   }
   return EnsurePage(ref);
 }
+
+}  // namespace runtime

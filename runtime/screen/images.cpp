@@ -2,8 +2,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/core.h"
+#include "ground/ground.h"
 #include "screen/screen.h"
+
+namespace runtime {
 
 namespace {
 
@@ -276,3 +278,5 @@ int32_t GetPrintMode(int32_t ref, uint32_t passed) {
   const ScreenImage* image = ResolveImage(ref, passed & 1);
   return image ? image->glyphFill : 0;
 }
+
+}  // namespace runtime

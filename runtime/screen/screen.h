@@ -29,6 +29,8 @@
 
 #include "screen/fonts.h"
 
+namespace runtime {
+
 struct BasicString;
 
 // ---- The image record ----------------------------------------------------------------------
@@ -173,13 +175,21 @@ extern uint8_t textMemory[65536];  // the first text pages (80 x 25 pages 4096 b
 extern uint8_t vgaMemory[64000];   // the SCREEN 13 page
 extern int32_t printerLineWidth;   // WIDTH LPRINT value (80 until set)
 
+// 1 frames are built automatically; 0 manual display; -1 build one more frame, then 0.
+// Program thread writes; the frame thread reads each pass and stores -1 -> 0. Relaxed: a
+// stale read builds or skips one frame.
+extern std::atomic<int32_t> autoDisplay;
 // Handshake with the frame builder while pages are replaced. Writers: the program thread
 // stores 1 (only from 0) and later 0; the frame thread stores 2 to acknowledge 1.
 // Readers: both. Release/acquire; a stale read only delays the acknowledgement by a pass.
 extern std::atomic<int32_t> displayPause;
+// Bumped by the program thread (release) whenever pages are replaced or resized or change
+// font; the frame builder compares it with the count its previous frame was built at and
+// then builds the next frame whole. A stale read costs one frame, repaired by the next.
+extern std::atomic<uint32_t> screenLayoutChanges;
 
 // Stops the frame builder (when automatic display is on and, if checkStarted, the frame
-// thread runs) and clears previousFrameValid; returns whether it paused. ResumeFrameThread
+// thread runs) and bumps screenLayoutChanges; returns whether it paused. ResumeFrameThread
 // takes that result and releases the builder. Pauses nest: the builder runs again when the
 // outermost pause is released.
 bool PauseFrameThread(bool checkStarted);
@@ -287,6 +297,8 @@ void ControlCharsStatement(int32_t value);
 void KeyLineStatement(bool on);
 // Redraws the function-key line on the bottom row of page 0 when needed.
 void DrawKeyLine();
+
+}  // namespace runtime
 
 // The rest of the screen subsystem: pixels, lines, shapes and images (fonts are above).
 #include "screen/graphics.h"

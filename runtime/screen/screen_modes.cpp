@@ -4,10 +4,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/core.h"
-#include "display/display.h"
-#include "display/input.h"
+#include "ground/ground.h"
 #include "screen/screen.h"
+
+namespace runtime {
 
 // ---- State ----------------------------------------------------------------------------------
 
@@ -263,7 +263,7 @@ void ScreenStatement(int32_t mode, int32_t /*colourSwitch*/, int32_t activePage,
   }
 
   bool paused = rebuild && PauseFrameThread(true);
-  previousFrameValid.store(0, std::memory_order_relaxed);
+  screenLayoutChanges.fetch_add(1, std::memory_order_release);
 
   if (rebuild) {
     int32_t oldCols = 0;
@@ -572,12 +572,6 @@ void PaletteStatement(int32_t attribute, int32_t colour, uint32_t passed) {
 
 void ScreenReset() {
   if (ErrorPending()) return;
-  // RUN forgets the program's event traps; the keys that trigger them stay as start-up set them.
-  for (int32_t n = 1; n < kKeyTrapCount; ++n) {
-    keyTraps[n].handler.store(nullptr, std::memory_order_relaxed);
-    keyTraps[n].state.store(0, std::memory_order_relaxed);
-    keyTraps[n].pendingCount.store(0, std::memory_order_relaxed);
-  }
   ScreenStatement(0, 0, 0, 0, 0, 1 | 4 | 8);
   WidthStatement(0, 80, 25, 3);
   ScreenImage* page = writePage.image;
@@ -629,3 +623,5 @@ void ScreenStartup() {
   ScreenStatement(0, 0, 0, 0, 0, 1);
   tallTextAllowed = 1;
 }
+
+}  // namespace runtime

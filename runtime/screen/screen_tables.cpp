@@ -4,6 +4,8 @@
 
 #include "screen/screen.h"
 
+namespace runtime {
+
 namespace {
 
 // A 6-bit DAC level (0..63) as an 8-bit channel: floor(v * 255 / 63 + 0.5).
@@ -170,3 +172,5 @@ const ScreenModeInfo* FindScreenMode(int32_t mode) {
   }
   return nullptr;
 }
+
+}  // namespace runtime

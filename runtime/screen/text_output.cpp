@@ -3,10 +3,12 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/core.h"
+#include "ground/ground.h"
 #include "platform/platform.h"
 #include "screen/screen.h"
 #include "values/values.h"
+
+namespace runtime {
 
 // ---- State ----------------------------------------------------------------------------------
 
@@ -299,3 +301,5 @@ void PrintLong(int32_t value) {
 void PrintEnd() {
   PrintBytes(nullptr, 0, true);
 }
+
+}  // namespace runtime

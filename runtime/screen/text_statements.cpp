@@ -2,10 +2,11 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/core.h"
-#include "display/input.h"
+#include "ground/ground.h"
 #include "screen/screen.h"
 #include "values/values.h"
+
+namespace runtime {
 
 namespace {
 
@@ -420,3 +421,5 @@ void DrawKeyLine() {
   page->backColour = savedBack;
   writePage = savedRole;
 }
+
+}  // namespace runtime

@@ -3,8 +3,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/core.h"
+#include "ground/ground.h"
 #include "values/values.h"
+
+namespace runtime {
 
 StaticPoolState staticPool;
 uint64_t memLockIdCounter = 1073741823;
@@ -334,3 +336,5 @@ void ExitRoutine(RoutineFrame* frame) {
   StaticRestore(frame->staticPosition);
   stringStore.descriptorBottom = frame->descriptorBottom;
 }
+
+}  // namespace runtime

@@ -3,8 +3,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/core.h"
+#include "ground/ground.h"
 #include "values/values.h"
+
+namespace runtime {
 
 namespace {
 
@@ -146,3 +148,5 @@ void PokeStatement(int32_t offset, int32_t value) {
   std::atomic_ref<uint8_t>(conventionalMemory[defSegBase + o])
       .store(static_cast<uint8_t>(value), std::memory_order_relaxed);
 }
+
+}  // namespace runtime

@@ -5,6 +5,8 @@
 
 #include "values/values.h"
 
+namespace runtime {
+
 int32_t RoundSingleToLong(float v) { return RoundDoubleToLong(static_cast<double>(v)); }
 
 int32_t RoundDoubleToLong(double v) {
@@ -27,3 +29,5 @@ int32_t SubscriptValue(long double v) {
 double FixDouble(double v) { return std::trunc(v); }
 
 long double FixExtended(long double v) { return std::trunc(v); }
+
+}  // namespace runtime

@@ -12,6 +12,8 @@
 
 #include "values/values.h"
 
+namespace runtime {
+
 namespace {
 
 // The value's first `precision` + 1 significant digits (correctly rounded) and the decimal
@@ -176,3 +178,5 @@ BasicString* StrUnsigned(uint64_t v) {
   char text[24];
   return TextString(text, FormatUnsigned(v, text), 21);
 }
+
+}  // namespace runtime

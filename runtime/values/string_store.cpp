@@ -4,8 +4,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/core.h"
+#include "ground/ground.h"
 #include "values/values.h"
+
+namespace runtime {
 
 StringStoreState stringStore;
 BasicString* EmptyString = nullptr;
@@ -602,3 +604,5 @@ const char* StringStoreCheck() {
   }
   return nullptr;
 }
+
+}  // namespace runtime

@@ -4,8 +4,10 @@
 #include <charconv>
 #include <cstdlib>
 
-#include "core/core.h"
+#include "ground/ground.h"
 #include "values/values.h"
+
+namespace runtime {
 
 namespace {
 
@@ -162,3 +164,5 @@ long double ValExtended(const BasicString* s) {
 }
 
 double ValString(const BasicString* s) { return static_cast<double>(ValExtended(s)); }
+
+}  // namespace runtime

@@ -32,6 +32,8 @@
 #include <emmintrin.h>
 #endif
 
+namespace runtime {
+
 // ================================================================================================
 // Strings
 // ================================================================================================
@@ -412,3 +414,5 @@ void DefSegStatement(int32_t segment, int32_t passed);
 int32_t Peek(int32_t offset);
 void PokeStatement(int32_t offset, int32_t value);
 extern uint32_t defSegBase;  // current DEF SEG base address (program thread)
+
+}  // namespace runtime

@@ -7,9 +7,12 @@
 
 #include "app/program.h"
 #include "bench_timing.h"
-#include "core/core.h"
+#include "ground/ground_internal.h"
+#include "lifecycle/lifecycle_internal.h"
 #include "screen/screen.h"
 #include "values/values.h"
+
+using namespace runtime;
 
 namespace {
 

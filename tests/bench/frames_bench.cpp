@@ -9,6 +9,8 @@
 #include "display/display.h"
 #include "screen/screen.h"
 
+using namespace runtime;
+
 namespace {
 
 // A page record over memory of its own (the screen subsystem is not started).

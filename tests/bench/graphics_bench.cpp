@@ -7,8 +7,11 @@
 #include <vector>
 
 #include "bench_timing.h"
-#include "core/core.h"
+#include "ground/ground_internal.h"
+#include "lifecycle/lifecycle_internal.h"
 #include "screen/screen.h"
+
+using namespace runtime;
 
 namespace {
 

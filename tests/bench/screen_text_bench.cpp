@@ -9,9 +9,12 @@
 #include <vector>
 
 #include "bench_timing.h"
-#include "core/core.h"
+#include "ground/ground_internal.h"
+#include "lifecycle/lifecycle_internal.h"
 #include "screen/screen.h"
 #include "values/values.h"
+
+using namespace runtime;
 
 namespace {
 

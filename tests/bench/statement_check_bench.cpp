@@ -4,7 +4,10 @@
 #include <benchmark/benchmark.h>
 
 #include "bench_timing.h"
-#include "core/core.h"
+#include "ground/ground_internal.h"
+#include "lifecycle/lifecycle_internal.h"
+
+using namespace runtime;
 
 namespace {
 

@@ -11,6 +11,8 @@
 #include "bench_timing.h"
 #include "values/values.h"
 
+using namespace runtime;
+
 namespace {
 
 constexpr int64_t kStatements = 2000000;

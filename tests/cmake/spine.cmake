@@ -11,7 +11,7 @@ add_drive_program(spine_end_graphics ${SPINE_DIR}/spine_end_graphics.cpp)
 add_drive_program(spine_ticks ${SPINE_DIR}/spine_ticks.cpp)
 foreach(p spine_end spine_errors spine_critical spine_divide spine_pause spine_end_graphics
     spine_ticks)
-  target_include_directories(${p}_routine PRIVATE ${SPINE_DIR})
+  target_include_directories(${p} PRIVATE ${SPINE_DIR})
 endforeach()
 
 # spine_test(NAME PROGRAM SCRIPT [wrapper options...])

@@ -4,10 +4,8 @@ set(WINDOW_TEST_DIR ${CMAKE_CURRENT_SOURCE_DIR}/window)
 # add_window_program(NAME SOURCES...): a small main routine on the runtime with the real
 # window (window_glut) instead of the headless one.
 function(add_window_program name)
-  add_library(${name}_routine STATIC ${ARGN})
-  target_link_libraries(${name}_routine PUBLIC runtime)
-  add_executable(${name} ${WINDOW_TEST_DIR}/window_main.cpp)
-  target_link_libraries(${name} PRIVATE "$<LINK_GROUP:RESCAN,${name}_routine,runtime,window_glut>")
+  add_executable(${name} ${WINDOW_TEST_DIR}/window_main.cpp ${ARGN})
+  target_link_libraries(${name} PRIVATE window_glut runtime)
 endfunction()
 
 add_window_program(window_echo ${CMAKE_CURRENT_SOURCE_DIR}/process/driver/driver_echo.cpp)

@@ -1,5 +1,5 @@
-// Unit-test window layer: the scripted message box, and weak stand-ins for the window and
-// the main routine so that unit tests link without a window layer or an application.
+// Unit-test message box: scripted answers and a record of the boxes shown. Installed as the
+// platform's message box when the test program loads.
 #include "message_box_stub.h"
 
 #include <cstdio>
@@ -7,6 +7,8 @@
 #include <mutex>
 
 #include "platform/platform.h"
+
+using namespace runtime;
 
 namespace {
 
@@ -35,7 +37,7 @@ void ResetMessageBoxStub() {
   stub.last = MessageBoxRecord{};
 }
 
-int ShowMessageBox(const char* text, const char* caption, uint32_t style) {
+int StubMessageBox(const char* text, const char* caption, uint32_t style) {
   // Echoed to standard error, so that death tests can see boxes shown just before an exit.
   std::fprintf(stderr, "[message box \"%s\"] %s\n", caption, text);
   std::fflush(stderr);
@@ -52,7 +54,5 @@ int ShowMessageBox(const char* text, const char* caption, uint32_t style) {
   return (style & MessageBoxYesNo) != 0 ? MessageBoxAnswerYes : MessageBoxAnswerOk;
 }
 
-// No window in unit tests.
-__attribute__((weak)) void WindowRun(int, char**) {}
-// Unit tests that do not link the application run an empty main routine.
-__attribute__((weak)) void ProgramMainRoutine() {}
+// Installed before main runs; every unit test and benchmark program links this file whole.
+[[maybe_unused]] const bool stubInstalled = (SetMessageBoxHandler(StubMessageBox), true);

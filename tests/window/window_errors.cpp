@@ -2,9 +2,12 @@
 // answered Yes continue, the third answered No ends the program.
 #include <cstring>
 
-#include "core/core.h"
+#include "ground/ground_internal.h"
+#include "lifecycle/lifecycle_internal.h"
 #include "platform/platform.h"
 #include "screen/screen.h"
+
+using namespace runtime;
 
 namespace {
 void Say(const char* text) {

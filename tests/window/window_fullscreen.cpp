@@ -1,9 +1,12 @@
 // Window-test routine: some text, then full screen keeping the frame's aspect; waits at END.
 #include <cstring>
 
-#include "core/core.h"
+#include "ground/ground_internal.h"
+#include "lifecycle/lifecycle_internal.h"
 #include "display/display.h"
 #include "screen/screen.h"
+
+using namespace runtime;
 
 namespace {
 void Say(const char* text) {

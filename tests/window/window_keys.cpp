@@ -1,11 +1,14 @@
 // Window-test routine: shows every key INKEY$ returns in the window title ("got KEYS"); q ends.
 #include <string>
 
-#include "core/core.h"
+#include "ground/ground_internal.h"
+#include "lifecycle/lifecycle_internal.h"
 #include "display/display.h"
 #include "display/input.h"
 #include "platform/platform.h"
 #include "values/values.h"
+
+using namespace runtime;
 
 void ProgramMainRoutine() {
   const uint32_t mark = TemporaryMark();

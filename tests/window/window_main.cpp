@@ -1,6 +1,11 @@
-// Entry of the window-test programs: the runtime with the real freeglut window.
-#include "core/core.h"
+// Entry of the window-test programs: a routine file's ProgramMainRoutine on the runtime with
+// the real freeglut window.
+#include "lifecycle/lifecycle.h"
+#include "window/window.h"
+
+void ProgramMainRoutine();
 
 int main(int argc, char** argv) {
-  return RuntimeMain(argc, argv);
+  return runtime::RuntimeMain(argc, argv, ProgramMainRoutine,
+                              {runtime::GlutWindowRun, runtime::GlutMessageBox});
 }

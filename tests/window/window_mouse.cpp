@@ -2,11 +2,14 @@
 // the window title ("moved DX DY") and waits at END.
 #include <cstdio>
 
-#include "core/core.h"
+#include "ground/ground_internal.h"
+#include "lifecycle/lifecycle_internal.h"
 #include "display/display.h"
 #include "display/input.h"
 #include "platform/platform.h"
 #include "values/values.h"
+
+using namespace runtime;
 
 void ProgramMainRoutine() {
   const uint32_t mark = TemporaryMark();

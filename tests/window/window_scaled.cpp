@@ -2,9 +2,12 @@
 // text and waits at END.
 #include <cstring>
 
-#include "core/core.h"
+#include "ground/ground_internal.h"
+#include "lifecycle/lifecycle_internal.h"
 #include "display/display.h"
 #include "screen/screen.h"
+
+using namespace runtime;
 
 namespace {
 void Say(const char* text) {

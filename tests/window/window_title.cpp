@@ -1,7 +1,10 @@
 // Window-test routine: sets the window title (_TITLE), then waits at END.
-#include "core/core.h"
+#include "ground/ground_internal.h"
+#include "lifecycle/lifecycle_internal.h"
 #include "display/display.h"
 #include "values/values.h"
+
+using namespace runtime;
 
 void ProgramMainRoutine() {
   const uint32_t mark = TemporaryMark();

@@ -4,6 +4,8 @@
 
 #include "driver/driver.h"
 
+using namespace runtime;
+
 namespace {
 
 // Unicode code point of each code page 437 byte; 0 shows as a space (an empty cell).

@@ -1,11 +1,11 @@
 // The scripted driver: script commands, the headless window's input queue and its services.
 //
-// How the pieces meet: driver_main.cpp reads and parses the script, then runs the runtime
-// (RuntimeMain). The headless window layer (runtime/display/window_headless.cpp) starts the
-// script thread from WindowRun and then presents frames on the main thread every 8 ms, taking
+// How the pieces meet: DriverMain (driver_entry.cpp) reads and parses the script, then runs the
+// runtime (RuntimeMain) with the headless window layer (window_headless.cpp), which starts the
+// script thread from HeadlessWindowRun and then presents frames on the main thread every 8 ms, taking
 // the key and close events that the script posts through a single-producer queue, and serving
 // snapshot requests. The screen text is read by the frame builder's page observer, where the
-// displayed page stands still. Dialogs (ShowMessageBox) wait for the script's answer.
+// displayed page stands still. Dialogs (HeadlessMessageBox) wait for the script's answer.
 #pragma once
 
 #include <atomic>
@@ -13,7 +13,23 @@
 #include <string>
 #include <vector>
 
+namespace runtime {
 struct ScreenImage;
+}
+using runtime::ScreenImage;
+
+// A program's entry under the driver: reads the options (--timeout SECONDS, --latency) and the
+// script named on the command line, then runs mainRoutine on the runtime with the headless
+// window. Returns the process exit code (2 for a bad command line or script).
+int DriverMain(int argc, char** argv, void (*mainRoutine)());
+
+// ---- The headless window layer -------------------------------------------------------------
+
+// Presents frames on the calling (main) thread every 8 ms and feeds the script's events to the
+// runtime; starts the script thread. Does not return in practice.
+void HeadlessWindowRun(int argc, char** argv);
+// The error dialog and critical-error box: waits for the script's answer.
+int HeadlessMessageBox(const char* text, const char* caption, uint32_t style);
 
 // ---- Script ------------------------------------------------------------------------------
 

@@ -6,6 +6,8 @@
 #include "platform/platform.h"
 #include "screen/screen.h"
 
+using namespace runtime;
+
 namespace {
 
 // Capture handshake between the script thread and the frame builder's page observer.

@@ -6,12 +6,14 @@
 #include <cstdlib>
 #include <string>
 
-#include "core/core.h"
+#include "lifecycle/lifecycle.h"
 #include "display/display.h"
 #include "display/input.h"
 #include "driver/driver.h"
 #include "platform/platform.h"
 #include "values/values.h"
+
+using namespace runtime;
 
 DriverOptions driverOptions;
 DriverScript driverScript;

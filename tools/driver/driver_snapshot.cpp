@@ -7,6 +7,8 @@
 
 #include "driver/driver.h"
 
+using namespace runtime;
+
 bool WriteSnapshotPng(const std::string& path, int32_t width, int32_t height,
                       const std::vector<uint32_t>& pixels, std::string* error) {
   FILE* file = std::fopen(path.c_str(), "wb");

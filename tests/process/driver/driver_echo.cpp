@@ -2,10 +2,13 @@
 // text and INPUT, then END.
 #include <cstring>
 
-#include "core/core.h"
+#include "ground/ground_internal.h"
+#include "lifecycle/lifecycle_internal.h"
 #include "display/input.h"
 #include "screen/screen.h"
 #include "values/values.h"
+
+using namespace runtime;
 
 namespace {
 

@@ -1,6 +1,8 @@
 // Process-test routine: an integer division by zero is critical error 11.
 #include "spine_say.h"
 
+using namespace runtime;
+
 namespace {
 volatile int32_t zero = 0;  // read at run time, so the division happens
 

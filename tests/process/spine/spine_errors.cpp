@@ -1,6 +1,8 @@
 // Process-test routine: two ordinary errors; the first dialog is answered Yes, the second No.
 #include "spine_say.h"
 
+using namespace runtime;
+
 void ProgramMainRoutine() {
   Say("first");
   STMT_CHECK(100);

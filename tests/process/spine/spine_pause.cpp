@@ -3,6 +3,8 @@
 
 #include "spine_say.h"
 
+using namespace runtime;
+
 void ProgramMainRoutine() {
   for (int32_t n = 1; n <= 400; ++n) {
     char text[16];

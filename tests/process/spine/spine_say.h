@@ -4,9 +4,12 @@
 #include <cstdint>
 #include <cstring>
 
-#include "core/core.h"
+#include "ground/ground_internal.h"
+#include "lifecycle/lifecycle_internal.h"
 #include "platform/platform.h"
 #include "screen/screen.h"
+
+using namespace runtime;
 
 // PRINT "text" (with or without the newline).
 inline void Say(const char* text, bool newline = true) {

@@ -4,6 +4,8 @@
 #include "spine_say.h"
 #include "values/values.h"
 
+using namespace runtime;
+
 namespace {
 
 int32_t ReadTicks() {

@@ -8,6 +8,7 @@
 #include <limits>
 #include <vector>
 
+
 namespace trevana {
 namespace {
 

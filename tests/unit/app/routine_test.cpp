@@ -10,6 +10,8 @@
 #include "app/program.h"
 #include "message_box_stub.h"
 
+using namespace runtime;
+
 namespace trevana {
 namespace {
 

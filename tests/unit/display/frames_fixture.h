@@ -9,6 +9,8 @@
 #include "display/display.h"
 #include "screen/screen.h"
 
+using namespace runtime;
+
 // Distinct opaque colours so that every palette index is recognisable in a frame.
 inline uint32_t TestColour(int index) {
   return 0xFF000000u | (0x010203u * (index + 1));

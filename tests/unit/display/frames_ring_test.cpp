@@ -3,6 +3,8 @@
 
 #include "frames_fixture.h"
 
+using namespace runtime;
+
 namespace {
 
 TEST_F(FramesTest, UnchangedPalettePageUsesNoNewSlot) {

@@ -1,6 +1,8 @@
 // Text frames: sizes per font, blinking, the cursor shapes, incremental repaint.
 #include "frames_fixture.h"
 
+using namespace runtime;
+
 namespace {
 
 TEST_F(FramesTest, TextFrameSizeFollowsTheFontCell) {

@@ -5,6 +5,8 @@
 #include "display/display.h"
 #include "frames_fixture.h"
 
+using namespace runtime;
+
 namespace {
 
 TEST(WindowSizeKeepingAspect, FollowsTheDimensionTheUserChanged) {

@@ -9,13 +9,16 @@
 #include <thread>
 #include <vector>
 
-#include "core/core.h"
+#include "ground/ground_internal.h"
+#include "lifecycle/lifecycle_internal.h"
 #include "display/display.h"
 #include "display/input.h"
 #include "keyboard_fixture.h"
 #include "platform/platform.h"
 #include "screen/screen.h"
 #include "values/values.h"
+
+using namespace runtime;
 
 // A key as typed: characters below 256, GLUT special keys as kSpecial + number.
 constexpr int kSpecial = 1000;

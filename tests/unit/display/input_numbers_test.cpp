@@ -7,6 +7,8 @@
 
 #include "display/input.h"
 
+using namespace runtime;
+
 namespace {
 
 struct HexCase {

@@ -4,6 +4,8 @@
 
 #include "input_fixture.h"
 
+using namespace runtime;
+
 namespace {
 
 // The editor's outcome as a user sees it, computed independently of the editor's screen

@@ -3,6 +3,8 @@
 
 #include "input_fixture.h"
 
+using namespace runtime;
+
 namespace {
 
 struct SingleCase {

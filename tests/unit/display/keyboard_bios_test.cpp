@@ -5,6 +5,8 @@
 #include "keyboard_fixture.h"
 #include "platform/platform.h"
 
+using namespace runtime;
+
 namespace {
 
 constexpr int kGlutF1 = 1;

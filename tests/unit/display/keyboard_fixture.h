@@ -6,9 +6,12 @@
 
 #include <string>
 
-#include "core/core.h"
+#include "ground/ground_internal.h"
+#include "lifecycle/lifecycle_internal.h"
 #include "display/input.h"
 #include "values/values.h"
+
+using namespace runtime;
 
 inline void ResetKeyboardWorld() {
   StringStoreStartup();

@@ -4,6 +4,8 @@
 
 #include "keyboard_fixture.h"
 
+using namespace runtime;
+
 namespace {
 
 struct StatusCase {

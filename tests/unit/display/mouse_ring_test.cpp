@@ -3,11 +3,14 @@
 
 #include <cmath>
 
-#include "core/core.h"
+#include "ground/ground_internal.h"
+#include "lifecycle/lifecycle_internal.h"
 #include "display/display.h"
 #include "display/input.h"
 #include "frames_fixture.h"
 #include "screen/screen.h"
+
+using namespace runtime;
 
 namespace {
 

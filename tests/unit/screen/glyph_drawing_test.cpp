@@ -5,6 +5,8 @@
 
 #include "graphics_fixture.h"
 
+using namespace runtime;
+
 namespace {
 
 // Expected shape of "A" in the VGA 8x16 set, one string a row.

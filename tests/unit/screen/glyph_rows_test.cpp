@@ -5,6 +5,8 @@
 
 #include "graphics_fixture.h"
 
+using namespace runtime;
+
 namespace {
 
 struct Box {

@@ -8,9 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "core/core.h"
+#include "ground/ground_internal.h"
+#include "lifecycle/lifecycle_internal.h"
 #include "screen/screen.h"
 #include "values/values.h"
+
+using namespace runtime;
 
 class GraphicsTest : public ::testing::Test {
  protected:

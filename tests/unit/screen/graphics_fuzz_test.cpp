@@ -7,6 +7,8 @@
 
 #include "graphics_fixture.h"
 
+using namespace runtime;
+
 namespace {
 
 class Fuzzer {

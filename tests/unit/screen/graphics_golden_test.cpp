@@ -12,6 +12,8 @@
 #error "SCREEN_GOLDEN_DIR names the folder of the expected images"
 #endif
 
+using namespace runtime;
+
 namespace {
 
 // The write page as colours: each palette index through the page's palette.

@@ -4,6 +4,8 @@
 
 #include "graphics_fixture.h"
 
+using namespace runtime;
+
 namespace {
 
 using Points = std::vector<std::pair<int, int>>;

@@ -1,6 +1,8 @@
 // VIEW and WINDOW: coordinate mapping, clipping, fills, borders and their errors.
 #include "graphics_fixture.h"
 
+using namespace runtime;
+
 namespace {
 
 struct MapCase {

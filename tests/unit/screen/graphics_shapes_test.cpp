@@ -4,6 +4,8 @@
 
 #include "graphics_fixture.h"
 
+using namespace runtime;
+
 namespace {
 
 constexpr double kPi = 3.141592653589793;

@@ -1,6 +1,8 @@
 // Image handles (create, copy, free, destination, source, queries) and colour functions.
 #include "graphics_fixture.h"
 
+using namespace runtime;
+
 namespace {
 
 TEST_F(GraphicsTest, CreateImageHandlesAndErrors) {

@@ -9,10 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "core/core.h"
+#include "ground/ground_internal.h"
+#include "lifecycle/lifecycle_internal.h"
 #include "display/input.h"
 #include "screen/screen.h"
 #include "values/values.h"
+
+using namespace runtime;
 
 class ScreenTest : public ::testing::Test {
  protected:

@@ -5,6 +5,8 @@
 
 #include "modes_fixture.h"
 
+using namespace runtime;
+
 namespace {
 
 using FuzzTest = ScreenTest;

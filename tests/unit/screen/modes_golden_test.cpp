@@ -13,6 +13,8 @@
 #error "SCREEN_GOLDEN_DIR names the folder of the expected images"
 #endif
 
+using namespace runtime;
+
 namespace {
 
 class GoldenTest : public ScreenTest {

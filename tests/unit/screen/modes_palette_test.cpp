@@ -1,6 +1,8 @@
 // Palettes: the default tables, PALETTE in every mode, and PCOPY.
 #include "modes_fixture.h"
 
+using namespace runtime;
+
 namespace {
 
 using PaletteTest = ScreenTest;

@@ -9,6 +9,8 @@
 #include "modes_fixture.h"
 #include "platform/platform.h"
 
+using namespace runtime;
+
 namespace {
 
 class FramePauseTest : public ScreenTest {

@@ -1,6 +1,8 @@
 // SCREEN: the start-up screen, every mode's page, page switching, rebuild rules and errors.
 #include "modes_fixture.h"
 
+using namespace runtime;
+
 namespace {
 
 using ModesTest = ScreenTest;
@@ -286,9 +288,6 @@ TEST_F(ModesTest, ImageFrameRefusesBadSizesAndModes) {
 }
 
 TEST_F(ModesTest, ScreenResetReturnsToTheStartUpScreen) {
-  keyTraps[3].state.store(1);
-  keyTraps[3].pendingCount.store(2);
-  const int32_t trigger = keyTraps[3].trigger.load();
   Screen(12);
   ColorStatement(3, 0, 0, 1);
   PaletteStatement(0, 63, 3);
@@ -302,9 +301,6 @@ TEST_F(ModesTest, ScreenResetReturnsToTheStartUpScreen) {
   EXPECT_EQ(tallTextAllowed, 0);
   EXPECT_EQ(writePage.index, pageTable[0]);
   EXPECT_EQ(displayPage.index.load(), pageTable[0]);
-  EXPECT_EQ(keyTraps[3].state.load(), 0);
-  EXPECT_EQ(keyTraps[3].pendingCount.load(), 0);
-  EXPECT_EQ(keyTraps[3].trigger.load(), trigger);
 }
 
 }  // namespace

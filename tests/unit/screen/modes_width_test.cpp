@@ -1,6 +1,8 @@
 // WIDTH on text screens, graphics screens and free images.
 #include "modes_fixture.h"
 
+using namespace runtime;
+
 namespace {
 
 using WidthTest = ScreenTest;

@@ -1,6 +1,8 @@
 // PRINT: wrapping, parking, scrolling, fitting, comma zones, tabs, control characters.
 #include "modes_fixture.h"
 
+using namespace runtime;
+
 namespace {
 
 using PrintTest = ScreenTest;

@@ -1,6 +1,8 @@
 // CLS, LOCATE, COLOR, VIEW PRINT and the function-key line.
 #include "modes_fixture.h"
 
+using namespace runtime;
+
 namespace {
 
 using TextStatementsTest = ScreenTest;

@@ -8,6 +8,8 @@
 
 #include "values_fixture.h"
 
+using namespace runtime;
+
 namespace {
 
 class Arrays : public ValuesTest {};

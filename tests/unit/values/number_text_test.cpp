@@ -9,6 +9,8 @@
 
 #include "values_fixture.h"
 
+using namespace runtime;
+
 namespace {
 
 std::string Single(float v) {

@@ -9,6 +9,8 @@
 #include "message_box_stub.h"
 #include "values_fixture.h"
 
+using namespace runtime;
+
 namespace {
 
 class StringStore : public ValuesTest {

@@ -5,8 +5,11 @@
 
 #include <string>
 
-#include "core/core.h"
+#include "ground/ground_internal.h"
+#include "lifecycle/lifecycle_internal.h"
 #include "values/values.h"
+
+using namespace runtime;
 
 class ValuesTest : public ::testing::Test {
  protected:

@@ -1,11 +1,13 @@
 // END: the "Press any key to continue" prompt and the wait for a key.
-#include "core/core.h"
+#include "lifecycle/lifecycle_internal.h"
 #include "display/display.h"
 #include "display/input.h"
 #include "host/host.h"
 #include "platform/platform.h"
 #include "screen/screen.h"
 #include "values/values.h"
+
+namespace runtime {
 
 namespace {
 
@@ -46,3 +48,5 @@ void EndStatement() {
   stopRequested.store(1, std::memory_order_relaxed);
   ParkProgramThread();
 }
+
+}  // namespace runtime

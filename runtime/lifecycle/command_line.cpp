@@ -4,8 +4,10 @@
 
 #include <string>
 
-#include "core/core.h"
+#include "lifecycle/lifecycle_internal.h"
 #include "values/values.h"
+
+namespace runtime {
 
 BasicString* commandLine = nullptr;
 
@@ -79,3 +81,5 @@ void ChainHandOverCheck() {
   FreeString(commandLine);
   commandLine = shortened;
 }
+
+}  // namespace runtime

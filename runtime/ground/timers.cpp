@@ -2,8 +2,10 @@
 #include <cmath>
 #include <new>
 
-#include "core/core.h"
+#include "ground/ground_internal.h"
 #include "platform/platform.h"
+
+namespace runtime {
 
 std::atomic<int32_t> timerPause{0};
 std::atomic<int32_t> timerThreadRunning{0};
@@ -258,3 +260,5 @@ void RunTimerThread() {
     }
   }
 }
+
+}  // namespace runtime

@@ -1,12 +1,15 @@
 // The frame thread's loop (frames, the BIOS tick count, lock keys) and the shutdown.
 #include <atomic>
 
-#include "core/core.h"
+#include "lifecycle/lifecycle_internal.h"
 #include "display/display.h"
+#include "screen/screen.h"
 #include "display/input.h"
 #include "host/host.h"
 #include "platform/platform.h"
 #include "values/values.h"
+
+namespace runtime {
 
 namespace {
 
@@ -60,3 +63,5 @@ void RunFrameThread() {
     }
   }
 }
+
+}  // namespace runtime

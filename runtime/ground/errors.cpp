@@ -5,8 +5,10 @@
 #include <csignal>
 #include <string>
 
-#include "core/core.h"
+#include "ground/ground_internal.h"
 #include "platform/platform.h"
+
+namespace runtime {
 
 ErrorState errorState;
 
@@ -95,3 +97,5 @@ void InstallArithmeticFaultHandler() {
   action.sa_flags = SA_SIGINFO;
   sigaction(SIGFPE, &action, nullptr);
 }
+
+}  // namespace runtime

@@ -1,7 +1,9 @@
 // The GOSUB stack: return-point numbers of the main routine's GOSUB statements.
 #include <cstdlib>
 
-#include "core/core.h"
+#include "ground/ground_internal.h"
+
+namespace runtime {
 
 namespace {
 
@@ -57,3 +59,5 @@ int32_t GosubCapacity() {
 void GosubClear() {
   gosub.depth = 0;
 }
+
+}  // namespace runtime

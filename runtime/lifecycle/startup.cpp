@@ -1,22 +1,33 @@
 // Process start-up (RuntimeMain) and the program thread's entry work.
 #include <string>
 
-#include "core/core.h"
+#include "lifecycle/lifecycle_internal.h"
 #include "display/display.h"
+#include "display/input.h"
+#include "screen/screen.h"
 #include "host/host.h"
 #include "platform/platform.h"
 #include "values/values.h"
+
+namespace runtime {
+
+namespace {
+// The program's main routine, handed to RuntimeMain; written before the program thread starts.
+void (*mainRoutine)() = nullptr;
+}  // namespace
 
 void RunProgramThread() {
   SetExtendedPrecision();
   InstallArithmeticFaultHandler();
   ChainHandOverCheck();
-  ProgramMainRoutine();
+  mainRoutine();
   // A main routine that runs off its end ends as END does.
   EndStatement();
 }
 
-int RuntimeMain(int argc, char** argv) {
+int RuntimeMain(int argc, char** argv, void (*routine)(), const WindowLayer& window) {
+  mainRoutine = routine;
+  SetMessageBoxHandler(window.messageBox);
   // Step 1, the runtime's tables, is static initialisation. Step 2: an empty frame ring.
   ResetFrameRing();
   // Step 3: timer 0 (the KEY trap defaults are filled by KeyboardStartup below).
@@ -52,6 +63,8 @@ int RuntimeMain(int argc, char** argv) {
   // Step 14: this program always has a window.
   windowAllowed.store(1, std::memory_order_relaxed);
   // Steps 15 to 17: the window, its callbacks and the event loop (the display thread).
-  WindowRun(argc, argv);
+  window.run(argc, argv);
   return 0;
 }
+
+}  // namespace runtime

@@ -1,7 +1,10 @@
 // The statement check, the dispatch of event traps and the program thread's park.
-#include "core/core.h"
-#include "display/input.h"
+#include "ground/ground_internal.h"
 #include "platform/platform.h"
+
+namespace runtime {
+
+KeyTrap keyTraps[kKeyTrapCount];
 
 namespace {
 
@@ -47,8 +50,19 @@ void DispatchKeyTraps() {
   }
 }
 
+void ClearKeyTrapHandlers() {
+  // Trap 0 is never used; the keys that trigger the others stay as start-up set them.
+  for (int n = 1; n < kKeyTrapCount; ++n) {
+    keyTraps[n].handler.store(nullptr, std::memory_order_relaxed);
+    keyTraps[n].state.store(0, std::memory_order_relaxed);
+    keyTraps[n].pendingCount.store(0, std::memory_order_relaxed);
+  }
+}
+
 void DispatchEventTraps() {
   // No device-button traps exist in this runtime (no game controllers are listed).
   DispatchKeyTraps();
   DispatchTimerTraps();
 }
+
+}  // namespace runtime

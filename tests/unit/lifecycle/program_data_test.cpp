@@ -3,10 +3,12 @@
 #include <cstring>
 #include <string>
 
-#include "core_test_support.h"
+#include "ground_test_support.h"
 #include "screen/graphics.h"
 #include "screen/screen.h"
 #include "values/values.h"
+
+using namespace runtime;
 
 namespace {
 
@@ -46,6 +48,9 @@ TEST_F(ProgramDataTest, RunClearsEverythingTheProgramMade) {
   int32_t image = CreateImage(16, 16, 256, 1);
   ASSERT_LT(image, 0);  // a handle
   ScreenStatement(12, 0, 0, 0, 0, 1);
+  keyTraps[3].state.store(1);
+  keyTraps[3].pendingCount.store(2);
+  keyTraps[3].trigger.store(0x3D00);
   ASSERT_EQ(errorState.pendingError.load(), 0u);
 
   RunStatement();
@@ -59,6 +64,9 @@ TEST_F(ProgramDataTest, RunClearsEverythingTheProgramMade) {
   EXPECT_EQ(GosubDepth(), 0);
   EXPECT_FALSE(ValidImageIndex(-image));
   EXPECT_EQ(displayPage.image.load()->mode, 0);  // back to 80 x 25 text
+  EXPECT_EQ(keyTraps[3].state.load(), 0);          // traps forgotten,
+  EXPECT_EQ(keyTraps[3].pendingCount.load(), 0);
+  EXPECT_EQ(keyTraps[3].trigger.load(), 0x3D00);   // their keys kept
   EXPECT_EQ(errorState.pendingError.load(), 0u);
 }
 

@@ -1,4 +1,5 @@
-// trevana-drive's entry: reads the driver options and the script, then runs the runtime.
+// The driver's entry: reads the driver options and the script, then runs the runtime with the
+// headless window layer.
 #include <unistd.h>
 
 #include <cstdio>
@@ -9,8 +10,10 @@
 #include <sstream>
 #include <string>
 
-#include "core/core.h"
+#include "lifecycle/lifecycle.h"
 #include "driver/driver.h"
+
+using namespace runtime;
 
 namespace {
 
@@ -23,7 +26,7 @@ int Usage() {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int DriverMain(int argc, char** argv, void (*mainRoutine)()) {
   std::string scriptPath;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--timeout") == 0 && i + 1 < argc) {
@@ -62,5 +65,5 @@ int main(int argc, char** argv) {
   if (getcwd(folder, sizeof folder) != nullptr) driverOptions.startFolder = folder;
 
   char* runtimeArgv[] = {argv[0], nullptr};
-  return RuntimeMain(1, runtimeArgv);
+  return runtime::RuntimeMain(1, runtimeArgv, mainRoutine, {HeadlessWindowRun, HeadlessMessageBox});
 }

@@ -13,7 +13,10 @@
 #include <vector>
 
 #include "display/display.h"
+#include "window/window_internal.h"
 #include "platform/platform.h"
+
+namespace runtime {
 
 namespace {
 
@@ -279,7 +282,7 @@ int RunBox(Box& box) {
 
 }  // namespace
 
-int ShowMessageBox(const char* text, const char* caption, uint32_t style) {
+int GlutMessageBox(const char* text, const char* caption, uint32_t style) {
   std::lock_guard<std::mutex> one(boxLock);
   Box box;
   if (!OpenBox(box, text, caption, style)) {
@@ -292,3 +295,5 @@ int ShowMessageBox(const char* text, const char* caption, uint32_t style) {
   CloseBox(box);
   return answer;
 }
+
+}  // namespace runtime

@@ -12,8 +12,9 @@
 #include <cmath>
 #include <cstdint>
 
-#include "core/core.h"
+#include "ground/ground.h"
 #include "display/display.h"
+#include "window/window_internal.h"
 #include "platform/platform.h"
 
 // Xlibint.h (for the wire event types) defines min and max macros: include it last.
@@ -23,6 +24,8 @@
 #undef KeyCode
 
 #include "display/input.h"
+
+namespace runtime {
 
 std::atomic<unsigned long> programWindowXid{0};
 
@@ -195,3 +198,5 @@ void TakeWindowKeyHooks() {
 void NoteMouseOverWindow() {
   hooks.mouseSeen.store(1, std::memory_order_relaxed);
 }
+
+}  // namespace runtime

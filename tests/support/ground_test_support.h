@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 
-#include "core/core.h"
+#include "ground/ground_internal.h"
+#include "lifecycle/lifecycle_internal.h"
 #include "message_box_stub.h"
+
+using namespace runtime;
 
 inline void ResetCoreState() {
   eventPending.store(0);

@@ -1,5 +1,7 @@
 // The GOSUB stack: order, RETURN without GOSUB, growth.
-#include "core_test_support.h"
+#include "ground_test_support.h"
+
+using namespace runtime;
 
 namespace {
 

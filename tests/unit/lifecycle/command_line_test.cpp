@@ -6,8 +6,10 @@
 #include <cstdio>
 #include <string>
 
-#include "core_test_support.h"
+#include "ground_test_support.h"
 #include "values/values.h"
+
+using namespace runtime;
 
 namespace {
 

@@ -2,11 +2,13 @@
 #include <cstring>
 #include <vector>
 
-#include "core/core.h"
+#include "lifecycle/lifecycle_internal.h"
 #include "host/host.h"
 #include "screen/graphics.h"
 #include "screen/screen.h"
 #include "values/values.h"
+
+namespace runtime {
 
 namespace {
 
@@ -53,6 +55,10 @@ void ClearProgramData() {
 }
 
 void RunStatement() {
+  // RUN forgets the program's event traps, then the screen goes back to 80 x 25 text.
+  if (!ErrorPending()) ClearKeyTrapHandlers();
   ScreenReset();
   ClearProgramData();
 }
+
+}  // namespace runtime

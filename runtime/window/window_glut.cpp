@@ -4,10 +4,13 @@
 #include <X11/Xlib.h>
 #undef KeyCode
 
-#include "core/core.h"
+#include "ground/ground.h"
 #include "display/display.h"
+#include "window/window_internal.h"
 #include "display/input.h"
 #include "platform/platform.h"
+
+namespace runtime {
 
 namespace {
 
@@ -363,7 +366,7 @@ int32_t GlutWindowId() {
   return glut.windowId;
 }
 
-void WindowRun(int argc, char** argv) {
+void GlutWindowRun(int argc, char** argv) {
   // The message box and the raw-motion reader use Xlib from other threads.
   XInitThreads();
   glutInit(&argc, argv);
@@ -383,3 +386,5 @@ void WindowRun(int argc, char** argv) {
   glutTimerFunc(8, RedisplayTick, 0);
   glutMainLoop();
 }
+
+}  // namespace runtime

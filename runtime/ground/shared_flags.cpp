@@ -1,5 +1,8 @@
 // The shared flags of the runtime, the clock reference and the BIOS tick arithmetic.
-#include "core/core.h"
+#include "ground/ground_internal.h"
+#include "platform/platform.h"
+
+namespace runtime {
 
 std::atomic<int32_t> eventPending{0};
 std::atomic<uint8_t> stopRequested{0};
@@ -30,3 +33,5 @@ uint32_t BiosTicksFor(int64_t timeOfDayMs) {
   double ticks = static_cast<double>(timeOfDayMs) * 0.0182;
   return static_cast<uint32_t>(static_cast<int64_t>(ticks)) & 0xFFFFFFu;
 }
+
+}  // namespace runtime

@@ -7,11 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "core/core.h"
+#include "lifecycle/lifecycle.h"
 #include "display/display.h"
 #include "display/input.h"
 #include "driver/driver.h"
 #include "platform/platform.h"
+
+using namespace runtime;
 
 std::atomic<uint32_t> framesPresented{0};
 std::atomic<uint32_t> framesPresentedUpTo{0};
@@ -164,7 +166,7 @@ bool RequestNewestFrame(int32_t* width, int32_t* height, std::vector<uint32_t>* 
   return valid;
 }
 
-void WindowRun(int /*argc*/, char** /*argv*/) {
+void HeadlessWindowRun(int /*argc*/, char** /*argv*/) {
   displayPageObserver.store(ObserveDisplayPage, std::memory_order_release);
   windowCreated.store(1, std::memory_order_release);
   StartDriverThread();
@@ -186,7 +188,7 @@ void WindowRun(int /*argc*/, char** /*argv*/) {
 
 // ---- The message box: waits for the script's answer ------------------------------------------
 
-int ShowMessageBox(const char* text, const char* caption, uint32_t style) {
+int HeadlessMessageBox(const char* text, const char* caption, uint32_t style) {
   std::lock_guard<std::mutex> one(dialogs.boxLock);
   uint32_t sequence;
   {
@@ -221,3 +223,4 @@ void AnswerDialog(uint32_t sequence, int answer) {
   dialogs.answer.store(answer, std::memory_order_release);
   dialogs.answerFor.store(sequence, std::memory_order_release);
 }
+

@@ -1,7 +1,9 @@
 // The runtime's error texts: the dialog messages and the boxes of the critical errors.
 #include <cstddef>
 
-#include "core/core.h"
+#include "ground/ground_internal.h"
+
+namespace runtime {
 
 namespace {
 
@@ -140,3 +142,5 @@ bool FindCriticalError(int32_t n, CriticalErrorBox* box) {
   }
   return false;
 }
+
+}  // namespace runtime

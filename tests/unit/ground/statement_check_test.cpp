@@ -3,9 +3,11 @@
 #include <thread>
 #include <vector>
 
-#include "core_test_support.h"
+#include "ground_test_support.h"
 #include "display/input.h"
 #include "platform/platform.h"
+
+using namespace runtime;
 
 namespace {
 

@@ -3,7 +3,9 @@
 
 #include <thread>
 
-#include "core_test_support.h"
+#include "ground_test_support.h"
+
+using namespace runtime;
 
 namespace {
 

@@ -2,8 +2,10 @@
 #include <atomic>
 #include <thread>
 
-#include "core_test_support.h"
+#include "ground_test_support.h"
 #include "platform/platform.h"
+
+using namespace runtime;
 
 namespace {
 
