@@ -7,7 +7,7 @@ namespace trevana {
 
 namespace {
 
-constexpr uint32_t kFirstPointAndColour = 9;  // LINE passed bits: first point, colour
+constexpr uint32_t kFirstPointAndColour = kLineFirstPointGiven | kLineColourGiven;
 constexpr uint32_t kBaseColour = 6;           // brown base line
 constexpr uint32_t kLineColour = 3;           // cyan verticals and polyline
 
@@ -23,7 +23,7 @@ void DrawDiagram() {                                                            
   ArrayDescriptor* ilX = program.ilX;
   ArrayDescriptor* ilY = program.ilY;
   ClsStatement(0, 0, 0);                                                         At(281);
-  ScreenStatement(12, 0, 0, 0, 0, 1);                                            At(282);
+  ScreenStatement(12, 0, 0, 0, 0, kScreenModeGiven);                                            At(282);
   v.xScale = DiagramXScale(Read(ilX, v.ilCount));                                At(283);
   v.yScale = DiagramYScale(v.ilMax, v.ilMin);                                    At(284);
   Line(DiagramColumn(Read(ilX, 1), v.xScale), 300,
@@ -42,9 +42,9 @@ void DrawDiagram() {                                                            
   Line(DiagramColumn(Read(ilX, v.ilCount), v.xScale), 300,
        DiagramColumn(Read(ilX, v.ilCount), v.xScale), DiagramRow(Read(ilY, v.ilCount), v.yScale),
        kLineColour);                                                             At(290);
-  LocateStatement(10, 1, 0, 0, 0, 3);                                            At(291);
+  LocateStatement(10, 1, 0, 0, 0, kLocateRowGiven | kLocateColumnGiven);                                            At(291);
   PrintComma(); PrintComma(); PrintItem("Influence Line Diagram"); PrintEnd();   At(292);
-  LocateStatement(24, 1, 0, 0, 0, 3);                                            At(293);
+  LocateStatement(24, 1, 0, 0, 0, kLocateRowGiven | kLocateColumnGiven);                                            At(293);
   Gosub(ReturnDiagramWait, WaitForKey);                                          At(294);
   ReturnStatement();                                                             At(295);
 }

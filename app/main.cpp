@@ -1,6 +1,6 @@
 // Process entry of the analysis program in its window.
 #include "lifecycle/lifecycle.h"
-#include "program.h"
+#include "trevana.h"
 #include "window/window.h"
 
 int main(int argc, char** argv) {

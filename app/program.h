@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "computation.h"
+#include "trevana.h"
 #include "line_numbers.h"
 #include "lifecycle/lifecycle.h"
 #include "screen/screen.h"
@@ -18,9 +19,6 @@
 namespace trevana {
 
 using namespace runtime;
-
-// The program's main routine: banner, first-time sequence or menu, report (trevana.cpp).
-void MainRoutine();
 
 // The numeric variables, one block of static storage (all SINGLE).
 struct ProgramVariables {

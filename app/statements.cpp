@@ -127,7 +127,7 @@ void Gosub(int32_t returnPoint, void (*subroutine)()) {
   subroutine();
   // RETURN continues after the GOSUB that owns the popped number; this program's GOSUBs and
   // RETURNs always pair, so any other number means the stack was disturbed.
-  if (lastReturnPoint != returnPoint && !ErrorPending()) RaiseError(3);
+  if (lastReturnPoint != returnPoint && !ErrorPending()) RaiseError(kReturnWithoutGosub);
 }
 
 void ReturnStatement() { lastReturnPoint = GosubPop(); }

@@ -16,8 +16,6 @@ namespace runtime {
 namespace {
 
 constexpr size_t kMaxLine = 255;
-constexpr int32_t kCriticalSnapshotA = 516;
-constexpr int32_t kCriticalSnapshotB = 517;
 constexpr int64_t kManualFrameWaitMs = 2000;  // bound on the final frame wait
 
 // Working state of one INPUT call (program thread only).
@@ -286,17 +284,17 @@ void InputStatement(std::initializer_list<InputTarget> targets, int32_t newlineA
 void InputStatement(const InputTarget* targets, int32_t count, int32_t newlineAfter) {
   if (ErrorPending()) return;
   if (targets == nullptr || count < 1) {
-    RaiseError(5);
+    RaiseError(kIllegalFunctionCall);
     return;
   }
   for (int32_t i = 0; i < count; ++i) {
     if (!ValidTarget(targets[i])) {
-      RaiseError(5);
+      RaiseError(kIllegalFunctionCall);
       return;
     }
   }
   if (writePage.image == nullptr) {
-    RaiseError(5);
+    RaiseError(kIllegalFunctionCall);
     return;
   }
 
@@ -317,9 +315,9 @@ void InputStatement(const InputTarget* targets, int32_t count, int32_t newlineAf
   SetSource(s.savedDestination);
 
   s.snapshotA = CopyImage(0, 0);
-  if (s.snapshotA == -1) RaiseError(kCriticalSnapshotA);
+  if (s.snapshotA == -1) RaiseError(kInputSnapshotExhausted);
   s.snapshotB = CopyImage(0, 0);
-  if (s.snapshotB == -1) RaiseError(kCriticalSnapshotB);
+  if (s.snapshotB == -1) RaiseError(kInputSecondSnapshotExhausted);
   if (ErrorPending()) {
     autoDisplay.store(savedAutoDisplay, std::memory_order_relaxed);
     SetSource(savedSource);
@@ -378,8 +376,8 @@ void InputStatement(const InputTarget* targets, int32_t count, int32_t newlineAf
   // Finish.
   if (newlineAfter == 1) PrintBytes(nullptr, 0, true);
   writePage.image->cursorVisible = savedCursorVisible;
-  FreeImage(s.snapshotA, 1);
-  FreeImage(s.snapshotB, 1);
+  FreeImage(s.snapshotA, kImageRefGiven);
+  FreeImage(s.snapshotB, kImageRefGiven);
   if (savedAutoDisplay == 0) {
     // One final frame in manual display, so the typed line is shown.
     autoDisplay.store(-1, std::memory_order_relaxed);

@@ -720,7 +720,7 @@ bool KeyIsDown(KeyCode code) {
 int32_t KeyDownQuery(KeyCode code) {
   if (ErrorPending()) return 0;
   if (code <= 0) {
-    RaiseError(5);
+    RaiseError(kIllegalFunctionCall);
     return 0;
   }
   return KeyIsDown(code) ? -1 : 0;

@@ -271,7 +271,7 @@ float MouseY() {
 int32_t MouseButton(int32_t n) {
   if (ErrorPending()) return 0;
   if (n < 1) {
-    RaiseError(5);
+    RaiseError(kIllegalFunctionCall);
     return 0;
   }
   if (n > 3) return 0;

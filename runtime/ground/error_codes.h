@@ -77,15 +77,36 @@ enum ErrorCode : int32_t {
   kImageTableExhausted = 502,      // the image table cannot grow
   kImageMemoryExhausted = 503,     // an image's pixels cannot be allocated
   kStaticStorageExhausted = 504,   // the static pool
-  kStringStoreFirst = 505,         // 505 to 515: the string store's structures
-  kStringStoreLast = 515,
-  kInputSnapshotExhausted = 516,   // INPUT's first screen snapshot
-  kInputSnapshotBExhausted = 517,  // INPUT's second screen snapshot
+  kConventionalBlockTooLarge = 505,   // a conventional-memory block over 64 KB
+  kConventionalAreaFull = 506,        // the conventional dynamic area has no room
+  kConventionalNodesExhausted = 507,  // the conventional area's block records
+  kFreeDescriptorsExhausted = 508,    // the free-descriptor stack cannot grow
+  kConventionalListExhausted = 509,   // the conventional string list cannot grow
+  kHeapListExhausted = 510,           // the heap string list cannot grow
+  kTemporaryListExhausted = 511,      // the temporary list cannot grow
+  kTextHeapExhausted = 512,           // the text heap cannot grow
+  kDataBlockFull = 513,               // the data block is still too small after compaction
+  kStringRecordNoRoom = 514,          // no room for a conventional string's descriptor record
+  kFixedRecordNoRoom = 515,           // no room for a fixed string's record in the data block
+  kInputSnapshotExhausted = 516,        // INPUT's first screen snapshot
+  kInputSecondSnapshotExhausted = 517,  // INPUT's second screen snapshot
   kMemoryBlocksExhausted = 518,
 
   // Memory-block errors: reported through the dialog, but as critical there.
-  kMemoryBlockFirst = 300,
-  kMemoryBlockLast = 313,
+  kMemoryRegionOutOfRange = 300,
+  kInvalidSize = 301,
+  kSourceRegionOutOfRange = 302,
+  kDestinationRegionOutOfRange = 303,
+  kBothRegionsOutOfRange = 304,
+  kSourceMemoryFreed = 305,
+  kDestinationMemoryFreed = 306,
+  kMemoryAlreadyFreed = 307,
+  kMemoryFreed = 308,
+  kMemoryNotInitialized = 309,
+  kSourceNotInitialized = 310,
+  kDestinationNotInitialized = 311,
+  kBothNotInitialized = 312,
+  kBothMemoryFreed = 313,
 };
 
 }  // namespace runtime

@@ -31,7 +31,7 @@ void RaiseError(int32_t n) {
 }
 
 bool IsReportCritical(uint32_t n) {
-  return n >= 300 && n <= 313;
+  return n >= kMemoryRegionOutOfRange && n <= kBothMemoryFreed;
 }
 
 std::string ErrorDialogText(uint32_t n, uint32_t line) {
@@ -68,7 +68,7 @@ namespace {
 // Runs in the faulting thread's normal context (not inside the signal handler), so the
 // message box may allocate, lock and talk to the window system.
 [[noreturn]] void ArithmeticFaultExit() {
-  RaiseError(11);
+  RaiseError(kDivisionByZero);
   EndProcess(0);  // not reached: error 11 is critical
 }
 

@@ -28,22 +28,22 @@ void GosubPush(int32_t returnPoint) {
   if (gosub.returnPoints == nullptr) {
     gosub.returnPoints =
         static_cast<int32_t*>(std::malloc(static_cast<size_t>(gosub.capacity) * sizeof(int32_t)));
-    if (gosub.returnPoints == nullptr) RaiseError(256);
+    if (gosub.returnPoints == nullptr) RaiseError(kOutOfStackSpace);
   }
   gosub.returnPoints[gosub.depth] = returnPoint;
   ++gosub.depth;
   if (gosub.depth < gosub.capacity) return;
   int32_t grown = GrownGosubCapacity(gosub.capacity);
-  if (grown < 0) RaiseError(256);  // critical: ends the process
+  if (grown < 0) RaiseError(kOutOfStackSpace);  // critical: ends the process
   void* moved = std::realloc(gosub.returnPoints, static_cast<size_t>(grown) * sizeof(int32_t));
-  if (moved == nullptr) RaiseError(256);
+  if (moved == nullptr) RaiseError(kOutOfStackSpace);
   gosub.returnPoints = static_cast<int32_t*>(moved);
   gosub.capacity = grown;
 }
 
 int32_t GosubPop() {
   if (gosub.depth == 0) {
-    RaiseError(3);
+    RaiseError(kReturnWithoutGosub);
     return 0;
   }
   --gosub.depth;

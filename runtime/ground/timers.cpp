@@ -59,7 +59,7 @@ void GrowTimerTable() {
   int32_t count = timers.count.load(std::memory_order_relaxed);
   TimerRecord* grown = new (std::nothrow) TimerRecord[count + 1];
   if (grown == nullptr) {
-    RaiseError(257);  // critical: ends the process
+    RaiseError(kTimerTableExhausted);  // critical: ends the process
     return;
   }
   PauseTimerThread();
@@ -84,7 +84,7 @@ TimerRecord* FindTimer(int32_t timer) {
   int32_t count = timers.count.load(std::memory_order_relaxed);
   TimerRecord* records = timers.records.load(std::memory_order_relaxed);
   if (timer < 0 || timer >= count || records[timer].allocated.load() == 0) {
-    RaiseError(5);
+    RaiseError(kIllegalFunctionCall);
     return nullptr;
   }
   return &records[timer];
@@ -129,7 +129,7 @@ int32_t TimerNew() {
 void TimerFree(int32_t timer) {
   if (ErrorPending()) return;
   if (timer == 0) {
-    RaiseError(5);
+    RaiseError(kIllegalFunctionCall);
     return;
   }
   TimerRecord* record = FindTimer(timer);
@@ -143,7 +143,7 @@ void TimerFree(int32_t timer) {
 void OnTimerStatement(int32_t timer, double seconds, void (*handler)()) {
   if (ErrorPending()) return;
   if (!(seconds > 0) || !std::isfinite(seconds)) {
-    RaiseError(5);
+    RaiseError(kIllegalFunctionCall);
     return;
   }
   TimerRecord* record = FindTimer(timer);

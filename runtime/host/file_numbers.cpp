@@ -30,12 +30,12 @@ void CloseAllFiles() {
 
 void CloseStatement(int32_t n, uint32_t passed) {
   if (ErrorPending()) return;
-  if ((passed & 1u) == 0) {
+  if ((passed & kCloseNumberGiven) == 0) {
     CloseAllFiles();
     return;
   }
   if (n < 1) {
-    RaiseError(52);
+    RaiseError(kBadFileNameOrNumber);
     return;
   }
   if (static_cast<size_t>(n) > fileNumbers.slots.size()) {

@@ -12,6 +12,7 @@ namespace runtime {
 // CLOSE: with passed bit 1 clear closes every open file number; otherwise closes number n
 // (n < 1 is error 52 "Bad file name or number"; a number that is not open is no error).
 // Does nothing while an error is pending.
+enum : uint32_t { kCloseNumberGiven = 1 };
 void CloseStatement(int32_t n, uint32_t passed);
 // Closes every file number, also while an error is pending (shutdown, RUN).
 void CloseAllFiles();

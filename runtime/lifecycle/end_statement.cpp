@@ -30,7 +30,7 @@ void EndStatement() {
   // The prompt goes on the last text row of the page the user sees.
   SetWritePage(displayPage.index.load(std::memory_order_acquire));
   int32_t lastRow = TextRows(writePage.image);
-  ViewPrintStatement(lastRow, lastRow, 3);
+  ViewPrintStatement(lastRow, lastRow, kViewPrintTopGiven | kViewPrintBottomGiven);
   PrintBytes(nullptr, 0, true);
   static const char kPrompt[] = "Press any key to continue";
   PrintBytes(reinterpret_cast<const uint8_t*>(kPrompt), sizeof kPrompt - 1, false);

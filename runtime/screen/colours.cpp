@@ -12,7 +12,7 @@ ScreenImage* ImageOf(int32_t ref, bool passed) {
   const int32_t index = ResolveImageRef(ref, passed);
   if (ErrorPending()) return nullptr;
   if (!ValidImageIndex(index) || index < 2) {
-    RaiseError(258);
+    RaiseError(kInvalidHandle);
     return nullptr;
   }
   return &imageTable[index];
@@ -49,10 +49,10 @@ int32_t NearestPaletteIndex(int32_t red, int32_t green, int32_t blue, const Scre
 
 uint32_t GetPaletteColour(int32_t index, int32_t ref, uint32_t passed) {
   if (ErrorPending()) return 0;
-  const ScreenImage* image = ImageOf(ref, passed & 1);
+  const ScreenImage* image = ImageOf(ref, passed & kImageRefGiven);
   if (!image) return 0;
   if (!image->palette || index < 0 || index > 255) {
-    RaiseError(5);
+    RaiseError(kIllegalFunctionCall);
     return 0;
   }
   return image->palette[index] | 0xFF000000u;
@@ -60,9 +60,9 @@ uint32_t GetPaletteColour(int32_t index, int32_t ref, uint32_t passed) {
 
 void SetPaletteColour(int32_t index, uint32_t colour, int32_t ref, uint32_t passed) {
   if (ErrorPending()) return;
-  ScreenImage* image = ImageOf(ref, passed & 1);
+  ScreenImage* image = ImageOf(ref, passed & kImageRefGiven);
   if (!image) return;
-  if (!image->palette || index < 0 || index > 255) return RaiseError(5);
+  if (!image->palette || index < 0 || index > 255) return RaiseError(kIllegalFunctionCall);
   image->palette[index] = colour;
 }
 
@@ -74,13 +74,13 @@ void CopyPalette(int32_t source, int32_t destination, uint32_t passed) {
   if (!to) return;
   // A page created on first reference may have moved the table: the default source is re-read.
   if (!(passed & 1)) from = readPage.image;
-  if (!from || !from->palette || !to->palette) return RaiseError(5);
+  if (!from || !from->palette || !to->palette) return RaiseError(kIllegalFunctionCall);
   if (from->palette != to->palette) std::memcpy(to->palette, from->palette, 256 * sizeof(uint32_t));
 }
 
 uint32_t ColourRGB(int32_t red, int32_t green, int32_t blue, int32_t ref, uint32_t passed) {
   if (ErrorPending()) return 0;
-  const ScreenImage* image = ImageOf(ref, passed & 1);
+  const ScreenImage* image = ImageOf(ref, passed & kImageRefGiven);
   if (!image) return 0;
   red = Clamp255(red);
   green = Clamp255(green);
@@ -93,7 +93,7 @@ uint32_t ColourRGB(int32_t red, int32_t green, int32_t blue, int32_t ref, uint32
 uint32_t ColourRGBA(int32_t red, int32_t green, int32_t blue, int32_t alpha, int32_t ref,
                     uint32_t passed) {
   if (ErrorPending()) return 0;
-  const ScreenImage* image = ImageOf(ref, passed & 1);
+  const ScreenImage* image = ImageOf(ref, passed & kImageRefGiven);
   if (!image) return 0;
   red = Clamp255(red);
   green = Clamp255(green);
@@ -109,11 +109,11 @@ uint32_t ColourRGBA(int32_t red, int32_t green, int32_t blue, int32_t alpha, int
 // One component of a colour: shift 24 alpha, 16 red, 8 green, 0 blue.
 static int32_t Component(uint32_t colour, int32_t ref, uint32_t passed, int shift) {
   if (ErrorPending()) return 0;
-  const ScreenImage* image = ImageOf(ref, passed & 1);
+  const ScreenImage* image = ImageOf(ref, passed & kImageRefGiven);
   if (!image) return 0;
   if (image->bytesPerPixel == 4) return static_cast<int32_t>((colour >> shift) & 255);
   if (colour > PaletteLimit(image) || !image->palette) {
-    RaiseError(5);
+    RaiseError(kIllegalFunctionCall);
     return 0;
   }
   if (shift == 24) return static_cast<int32_t>(colour) == image->clearColour ? 0 : 255;

@@ -168,7 +168,7 @@ int32_t PrintWidth(BasicString* text, int32_t image, uint32_t passed) {
   ScreenImage* target = ImageFor(image, passed & 1);
   if (!target) return 0;
   if (target->isText) {
-    RaiseError(5);
+    RaiseError(kIllegalFunctionCall);
     return 0;
   }
   if (!text || text->length <= 0) return 0;
@@ -179,7 +179,7 @@ void DrawStringAt(float x, float y, BasicString* text, int32_t image, uint32_t p
   if (ErrorPending()) return;
   ScreenImage* target = ImageFor(image, passed & 2);
   if (!target) return;
-  if (!IsGraphicsImage(target)) return RaiseError(5);
+  if (!IsGraphicsImage(target)) return RaiseError(kIllegalFunctionCall);
   if (!text || text->length <= 0) return;
   if (passed & 1) {
     target->penX += x;
@@ -203,12 +203,12 @@ int32_t ReadCharAt(int32_t row, int32_t column, int32_t wantColour) {
   if (ErrorPending()) return 0;
   const ScreenImage* image = readPage.image;
   if (!image || !image->valid || !image->pixels) {
-    RaiseError(5);
+    RaiseError(kIllegalFunctionCall);
     return 0;
   }
   if (image->isText) {
     if (row < 1 || row > image->height || column < 1 || column > image->width) {
-      RaiseError(5);
+      RaiseError(kIllegalFunctionCall);
       return 0;
     }
     const uint8_t* cell =
@@ -217,12 +217,12 @@ int32_t ReadCharAt(int32_t row, int32_t column, int32_t wantColour) {
   }
   const int32_t font = image->font;
   if (font != 8 && font != 14 && font != 16) {
-    RaiseError(5);
+    RaiseError(kIllegalFunctionCall);
     return 0;
   }
   if (row < 1 || row > image->height / fontHeight[font] || column < 1 ||
       column > image->width / 8) {
-    RaiseError(5);
+    RaiseError(kIllegalFunctionCall);
     return 0;
   }
   int32_t code;
@@ -254,9 +254,9 @@ void SetFont(int32_t handle, int32_t image, uint32_t passed) {
   const int32_t index = ResolveImageRef(image, passed & 1);
   if (ErrorPending() || index <= 0) return;
   // No font can be loaded in this system: only the built-in handles are valid.
-  if (!IsBuiltinFont(handle)) return RaiseError(258);
+  if (!IsBuiltinFont(handle)) return RaiseError(kInvalidHandle);
   ScreenImage* target = &imageTable[index];
-  if (target->isText && !(fontFlags[handle] & FontOptionMonospace)) return RaiseError(5);
+  if (target->isText && !(fontFlags[handle] & FontOptionMonospace)) return RaiseError(kIllegalFunctionCall);
   if (target->isText && (target->flags & ScreenPage)) {
     // The frame builder stands still while the cell size changes; without a running frame
     // thread there is nobody to wait for (waiting would never end).
@@ -284,7 +284,7 @@ static int32_t FontMetric(int32_t handle, uint32_t passed, const int32_t* table)
     return table[image->font];
   }
   if (handle != 8 && handle != 14 && handle != 16) {
-    RaiseError(258);
+    RaiseError(kInvalidHandle);
     return 0;
   }
   return table[handle];
@@ -326,12 +326,12 @@ static int32_t ParseFontOptions(const BasicString* options) {
 int32_t LoadFont(BasicString* fileName, int32_t size, BasicString* options, uint32_t passed) {
   if (ErrorPending()) return 0;
   if (size <= 0) {
-    RaiseError(5);
+    RaiseError(kIllegalFunctionCall);
     return 0;
   }
   if (size > 2048) return -1;
   if ((passed & 1) && options && options->length > 0 && ParseFontOptions(options) < 0) {
-    RaiseError(5);
+    RaiseError(kIllegalFunctionCall);
     return 0;
   }
   if (!fileName || fileName->length <= 0) return -1;
@@ -353,7 +353,7 @@ int32_t LoadFont(BasicString* fileName, int32_t size, BasicString* options, uint
 void FreeFont(int32_t handle) {
   if (ErrorPending()) return;
   (void)handle;  // no font is ever loaded, so no handle names one
-  RaiseError(258);
+  RaiseError(kInvalidHandle);
 }
 
 }  // namespace runtime

@@ -54,7 +54,7 @@ void BuildBlendTables() {
   if (!channels || !alphas) {
     std::free(channels);
     std::free(alphas);
-    RaiseError(7);  // out of memory: blended stores cannot be made
+    RaiseError(kOutOfMemory);  // out of memory: blended stores cannot be made
     return;
   }
   for (int a = 0; a < 256; ++a) {
@@ -198,7 +198,7 @@ bool IsGraphicsImage(const ScreenImage* image) {
 ScreenImage* GraphicsWritePage() {
   ScreenImage* image = writePage.image;
   if (!IsGraphicsImage(image)) {
-    RaiseError(5);
+    RaiseError(kIllegalFunctionCall);
     return nullptr;
   }
   return image;
@@ -232,14 +232,14 @@ void ViewStatement(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t fill
                    uint32_t passed) {
   if (ErrorPending()) return;
   ScreenImage* image = writePage.image;
-  if (!image || !image->valid) return RaiseError(5);
-  const bool coords = passed & 1;
+  if (!image || !image->valid) return RaiseError(kIllegalFunctionCall);
+  const bool coords = passed & kViewCoordinatesGiven;
   if (coords) {
     const int32_t w = image->width, h = image->height;
     if (x1 < 0 || x1 >= w || x2 < 0 || x2 >= w || y1 < 0 || y1 >= h || y2 < 0 || y2 >= h)
-      return RaiseError(5);
+      return RaiseError(kIllegalFunctionCall);
   } else if (passed & (2 | 4 | 8)) {
-    return RaiseError(5);
+    return RaiseError(kIllegalFunctionCall);
   }
   image->turnAngle = 0;
   image->drawScale = 1;
@@ -248,7 +248,7 @@ void ViewStatement(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t fill
     image->viewX2 = std::max(x1, x2);
     image->viewY1 = std::min(y1, y2);
     image->viewY2 = std::max(y1, y2);
-    const bool screen = passed & 2;
+    const bool screen = passed & kViewScreen;
     image->viewOriginX = screen ? 0 : image->viewX1;
     image->viewOriginY = screen ? 0 : image->viewY1;
     if (image->coordMapping == 0) image->coordMapping = 1;
@@ -272,9 +272,9 @@ void ViewStatement(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t fill
       image->scaleAddY = static_cast<float>(-double(image->windowY2) * image->scaleY +
                                             (image->viewY2 - image->viewY1));
   }
-  if (passed & 4)
+  if (passed & kViewFillGiven)
     FillBoxOn(image, image->windowX1, image->windowY1, image->windowX2, image->windowY2, fill);
-  if (passed & 8) {
+  if (passed & kViewBorderGiven) {
     const int32_t left = image->viewX1 - 1, right = image->viewX2 + 1;
     const int32_t top = image->viewY1 - 1, bottom = image->viewY2 + 1;
     const int32_t w = image->width, h = image->height;
@@ -293,11 +293,11 @@ void WindowStatement(float x1, float y1, float x2, float y2, uint32_t passed) {
   if (ErrorPending()) return;
   ScreenImage* image = GraphicsWritePage();
   if (!image) return;
-  const bool coords = passed & 1, screen = passed & 2;
-  if (screen && !coords) return RaiseError(5);
-  if (coords && (x1 == x2 || y1 == y2)) return RaiseError(5);
+  const bool coords = passed & kWindowCoordinatesGiven, screen = passed & kWindowScreen;
+  if (screen && !coords) return RaiseError(kIllegalFunctionCall);
+  if (coords && (x1 == x2 || y1 == y2)) return RaiseError(kIllegalFunctionCall);
   if (coords && !(std::isfinite(x1) && std::isfinite(x2) && std::isfinite(y1) && std::isfinite(y2)))
-    return RaiseError(5);
+    return RaiseError(kIllegalFunctionCall);
   // The cursor in pixel-relative form (window mapping undone, no origin).
   double penX = image->penX, penY = image->penY;
   if (image->coordMapping == 2) {

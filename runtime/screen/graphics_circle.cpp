@@ -61,9 +61,9 @@ void CircleStatement(double x, double y, double radius, uint32_t colour, double 
   if (ErrorPending()) return;
   ScreenImage* image = GraphicsWritePage();
   if (!image) return;
-  if (!(passed & 4)) start = 0;
-  if (!(passed & 8)) end = kTwoPi;
-  if (!std::isfinite(start) || !std::isfinite(end)) return RaiseError(5);
+  if (!(passed & kCircleStartGiven)) start = 0;
+  if (!(passed & kCircleEndGiven)) end = kTwoPi;
+  if (!std::isfinite(start) || !std::isfinite(end)) return RaiseError(kIllegalFunctionCall);
   bool startLine = false, endLine = false;
   if (start < 0) {
     start = -start;
@@ -73,27 +73,27 @@ void CircleStatement(double x, double y, double radius, uint32_t colour, double 
     end = -end;
     endLine = true;
   }
-  if (start > kTwoPi || end > kTwoPi) return RaiseError(5);
+  if (start > kTwoPi || end > kTwoPi) return RaiseError(kIllegalFunctionCall);
   Arc arc{start, end, false};
   if (start > end) {
     std::swap(arc.start, arc.end);
     std::swap(startLine, endLine);
     arc.outside = true;
   }
-  if (passed & 1) {
+  if (passed & kCircleStep) {
     x += image->penX;
     y += image->penY;
   }
   image->penX = static_cast<float>(x);
   image->penY = static_cast<float>(y);
-  if (!(passed & 2)) colour = image->foreColour;
+  if (!(passed & kCircleColourGiven)) colour = image->foreColour;
   image->drawColour = colour;
 
   const double mx = MapX(image, x), my = MapY(image, y);
   double rx = std::fabs(MapX(image, x + radius) - mx);
   double ry = rx;
   const double fullRadius = rx;
-  if (!(passed & 16)) aspect = ModeAspect(image->mode);
+  if (!(passed & kCircleAspectGiven)) aspect = ModeAspect(image->mode);
   if (aspect >= 0) {
     if (aspect < 1)
       ry = aspect * rx;

@@ -403,11 +403,11 @@ void DrawStatement(BasicString* commands) {
   run.y = window ? double(image->penY) * image->scaleY + image->scaleAddY : image->penY;
   const DrawRun start = run;
   run.frames.push_back({commands->text, commands->length, 0});
-  if (!Execute(run)) return RaiseError(run.error ? run.error : 5);
+  if (!Execute(run)) return RaiseError(run.error ? run.error : kIllegalFunctionCall);
   run = start;
   run.draw = true;
   run.frames.push_back({commands->text, commands->length, 0});
-  if (!Execute(run)) return RaiseError(run.error ? run.error : 5);
+  if (!Execute(run)) return RaiseError(run.error ? run.error : kIllegalFunctionCall);
   image->drawColour = run.colour;
   image->turnAngle = run.angle;
   image->drawScale = run.scale;

@@ -179,14 +179,14 @@ static void PsetCommon(float x, float y, uint32_t colour, uint32_t passed, bool 
   if (ErrorPending()) return;
   ScreenImage* image = GraphicsWritePage();
   if (!image) return;
-  if (passed & 1) {
+  if (passed & kPsetStep) {
     image->penX += x;
     image->penY += y;
   } else {
     image->penX = x;
     image->penY = y;
   }
-  if (!(passed & 2)) colour = reset ? image->backColour : image->foreColour;
+  if (!(passed & kPsetColourGiven)) colour = reset ? image->backColour : image->foreColour;
   image->drawColour = colour;
   const PixelPoint p = MapPointOn(image, image->penX, image->penY);
   if (image->coordMapping != 0) {
@@ -210,7 +210,7 @@ double PointFunction(float x, float y) {
   if (ErrorPending()) return 0;
   const ScreenImage* image = readPage.image;
   if (!IsGraphicsImage(image)) {
-    RaiseError(5);
+    RaiseError(kIllegalFunctionCall);
     return 0;
   }
   const PixelPoint p = MapPointOn(image, x, y);
@@ -223,7 +223,7 @@ double PointFunction(double n) {
   if (ErrorPending()) return 0;
   const ScreenImage* image = writePage.image;
   if (!IsGraphicsImage(image)) {
-    RaiseError(5);
+    RaiseError(kIllegalFunctionCall);
     return 0;
   }
   const int32_t which = NearestInt32(n);
@@ -240,7 +240,7 @@ double PointFunction(double n) {
     case 3:
       return image->penY;
     default:
-      RaiseError(5);
+      RaiseError(kIllegalFunctionCall);
       return 0;
   }
 }
@@ -252,23 +252,23 @@ void LineStatement(float x1, float y1, float x2, float y2, uint32_t colour, int3
   if (ErrorPending()) return;
   ScreenImage* image = GraphicsWritePage();
   if (!image) return;
-  if (box < 0 || box > 2) return RaiseError(5);
-  if (!(passed & 1)) {
+  if (box < 0 || box > 2) return RaiseError(kIllegalFunctionCall);
+  if (!(passed & kLineFirstPointGiven)) {
     x1 = image->penX;
     y1 = image->penY;
-  } else if (passed & 4) {
+  } else if (passed & kLineFirstStep) {
     x1 = image->penX + x1;
     y1 = image->penY + y1;
   }
-  if (passed & 2) {
+  if (passed & kLineSecondStep) {
     x2 = x1 + x2;
     y2 = y1 + y2;
   }
   image->penX = x2;
   image->penY = y2;
-  if (!(passed & 8)) colour = image->foreColour;
+  if (!(passed & kLineColourGiven)) colour = image->foreColour;
   image->drawColour = colour;
-  const uint32_t pattern = (passed & 16) ? static_cast<uint32_t>(style) & 0xFFFF : 0xFFFF;
+  const uint32_t pattern = (passed & kLineStyleGiven) ? static_cast<uint32_t>(style) & 0xFFFF : 0xFFFF;
   if (box == 0) {
     StyledLineOn(image, x1, y1, x2, y2, colour, pattern);
   } else if (box == 1) {

@@ -64,7 +64,7 @@ void PaintFrom(ScreenImage* image, int32_t x, int32_t y, uint32_t fill, uint32_t
   if (x < image->viewX1 || x > image->viewX2 || y < image->viewY1 || y > image->viewY2) return;
   if (GetPixel(image, x, y) == border) return;
   const size_t width = image->width;
-  if (!EnsureVisited(width * image->height)) return RaiseError(7);
+  if (!EnsureVisited(width * image->height)) return RaiseError(kOutOfMemory);
   uint8_t* visited = paintState.visited;
   Frontier* current = &paintState.lists[0];
   Frontier* next = &paintState.lists[1];
@@ -111,13 +111,13 @@ void PaintStatement(float x, float y, uint32_t fill, uint32_t border, uint32_t p
   if (ErrorPending()) return;
   ScreenImage* image = GraphicsWritePage();
   if (!image) return;
-  if (passed & 8) return RaiseError(5);  // the tile-pattern form is a separate entry point
-  if (!(passed & 2)) fill = image->foreColour;
+  if (passed & kPaintTileGiven) return RaiseError(kIllegalFunctionCall);  // the tile-pattern form is a separate entry point
+  if (!(passed & kPaintFillGiven)) fill = image->foreColour;
   fill &= image->colourMask;
-  if (!(passed & 4)) border = fill;
+  if (!(passed & kPaintBorderGiven)) border = fill;
   border &= image->colourMask;
   image->drawColour = fill;
-  if (passed & 1) {
+  if (passed & kPaintStep) {
     image->penX += x;
     image->penY += y;
   } else {

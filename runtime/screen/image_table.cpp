@@ -73,7 +73,7 @@ void RederiveRoles() {
 bool GrowImageTable() {
   int64_t capacity = static_cast<int64_t>(imageTableCapacity) + ImageTableGrowth;
   if (capacity > INT32_MAX) {
-    RaiseError(502);
+    RaiseError(kImageTableExhausted);
     return false;
   }
   // The display page's record moves: the frame builder must not read it meanwhile.
@@ -82,7 +82,7 @@ bool GrowImageTable() {
       std::realloc(imageTable, static_cast<size_t>(capacity) * sizeof(ScreenImage)));
   if (grown == nullptr) {
     ResumeFrameThread(paused);
-    RaiseError(502);
+    RaiseError(kImageTableExhausted);
     return false;
   }
   std::memset(static_cast<void*>(grown + imageTableCapacity), 0,
@@ -120,7 +120,7 @@ void FreeImageSlot(int32_t i) {
                                        : static_cast<int32_t*>(std::realloc(
                                              imageFreeStack, static_cast<size_t>(capacity) * 4));
     if (grown == nullptr) {
-      RaiseError(503);
+      RaiseError(kImageMemoryExhausted);
       return;
     }
     imageFreeStack = grown;
@@ -386,14 +386,14 @@ void ResetColours() {
 
 int32_t EnsurePage(int32_t n) {
   if (n < 0 || n > MaxPageNumber || pageTableSize < 1 || pageTable[0] == 0) {
-    RaiseError(5);
+    RaiseError(kIllegalFunctionCall);
     return 0;
   }
   if (n >= pageTableSize) {
     auto* grown = static_cast<int32_t*>(
         std::realloc(pageTable, (static_cast<size_t>(n) + 1) * sizeof(int32_t)));
     if (grown == nullptr) {
-      RaiseError(7);
+      RaiseError(kOutOfMemory);
       return 0;
     }
     for (int32_t i = pageTableSize; i <= n; ++i) grown[i] = 0;
@@ -404,7 +404,7 @@ int32_t EnsurePage(int32_t n) {
   const ScreenImage* page0 = &imageTable[pageTable[0]];
   int32_t index = ImageNew(page0->width, page0->height, page0->mode);
   if (index == 0) {
-    RaiseError(7);
+    RaiseError(kOutOfMemory);
     return 0;
   }
   page0 = &imageTable[pageTable[0]];  // the table may have moved
@@ -425,7 +425,7 @@ int32_t ResolveImageRef(int32_t ref, bool passed) {
   if (ref < 0) {
     int64_t index = -static_cast<int64_t>(ref);
     if (index > INT32_MAX || !ValidImageIndex(static_cast<int32_t>(index))) {
-      RaiseError(258);
+      RaiseError(kInvalidHandle);
       return 0;
     }
     return static_cast<int32_t>(index);

@@ -13,7 +13,7 @@ namespace {
 int32_t Resolve(int32_t ref, bool passed) {
   const int32_t index = ResolveImageRef(ref, passed);
   if (ErrorPending() || !ValidImageIndex(index) || index < 2) {
-    if (!ErrorPending()) RaiseError(258);
+    if (!ErrorPending()) RaiseError(kInvalidHandle);
     return 0;
   }
   return index;
@@ -46,18 +46,18 @@ void ReleaseImage(int32_t index) {
 int32_t CreateImage(int32_t width, int32_t height, int32_t mode, uint32_t passed) {
   if (ErrorPending()) return 0;
   if (width <= 0 || height <= 0 || width > 65535 || height > 65535) {
-    RaiseError(5);
+    RaiseError(kIllegalFunctionCall);
     return 0;
   }
   const bool modeGiven = passed & 1;
   if (modeGiven && !ValidCreateMode(mode)) {
-    RaiseError(5);
+    RaiseError(kIllegalFunctionCall);
     return 0;
   }
   const int32_t sourceIndex = writePage.index;
   if (!modeGiven) {
     if (!ValidImageIndex(sourceIndex)) {
-      RaiseError(5);
+      RaiseError(kIllegalFunctionCall);
       return 0;
     }
     mode = imageTable[sourceIndex].mode;
@@ -76,14 +76,14 @@ int32_t CreateImage(int32_t width, int32_t height, int32_t mode, uint32_t passed
     image->noBlend = source->noBlend;
     image->glyphFill = source->glyphFill;
     const int32_t font = source->font;
-    SetFont(font, -index, 1);
+    SetFont(font, -index, kImageRefGiven);
   }
   return -index;
 }
 
 int32_t CopyImage(int32_t ref, uint32_t passed) {
   if (ErrorPending()) return 0;
-  const int32_t sourceIndex = Resolve(ref, passed & 1);
+  const int32_t sourceIndex = Resolve(ref, passed & kImageRefGiven);
   if (!sourceIndex) return 0;
   const int32_t index = AllocImageSlot();
   if (index == 0) return -1;
@@ -121,9 +121,9 @@ int32_t CopyImage(int32_t ref, uint32_t passed) {
 
 void FreeImage(int32_t ref, uint32_t passed) {
   if (ErrorPending()) return;
-  const int32_t index = Resolve(ref, passed & 1);
+  const int32_t index = Resolve(ref, passed & kImageRefGiven);
   if (!index) return;
-  if (imageTable[index].flags & ScreenPage) return RaiseError(5);
+  if (imageTable[index].flags & ScreenPage) return RaiseError(kIllegalFunctionCall);
   ReleaseImage(index);
 }
 
@@ -156,26 +156,26 @@ int32_t GetDisplay() {
 
 int32_t ImageWidth(int32_t ref, uint32_t passed) {
   if (ErrorPending()) return 0;
-  const ScreenImage* image = ResolveImage(ref, passed & 1);
+  const ScreenImage* image = ResolveImage(ref, passed & kImageRefGiven);
   return image ? image->width : 0;
 }
 
 int32_t ImageHeight(int32_t ref, uint32_t passed) {
   if (ErrorPending()) return 0;
-  const ScreenImage* image = ResolveImage(ref, passed & 1);
+  const ScreenImage* image = ResolveImage(ref, passed & kImageRefGiven);
   return image ? image->height : 0;
 }
 
 int32_t PixelSize(int32_t ref, uint32_t passed) {
   if (ErrorPending()) return 0;
-  const ScreenImage* image = ResolveImage(ref, passed & 1);
+  const ScreenImage* image = ResolveImage(ref, passed & kImageRefGiven);
   if (!image) return 0;
   return image->isText ? 0 : image->bytesPerPixel == 4 ? 4 : 1;
 }
 
 int32_t GetClearColour(int32_t ref, uint32_t passed) {
   if (ErrorPending()) return 0;
-  const ScreenImage* image = ResolveImage(ref, passed & 1);
+  const ScreenImage* image = ResolveImage(ref, passed & kImageRefGiven);
   if (!image) return 0;
   if (image->isText) return -1;
   return image->bytesPerPixel == 4 ? 0 : image->clearColour;
@@ -183,34 +183,34 @@ int32_t GetClearColour(int32_t ref, uint32_t passed) {
 
 int32_t BlendState(int32_t ref, uint32_t passed) {
   if (ErrorPending()) return 0;
-  const ScreenImage* image = ResolveImage(ref, passed & 1);
+  const ScreenImage* image = ResolveImage(ref, passed & kImageRefGiven);
   if (!image) return 0;
   return (image->bytesPerPixel == 4 && !image->noBlend) ? -1 : 0;
 }
 
 void BlendOn(int32_t ref, uint32_t passed) {
   if (ErrorPending()) return;
-  ScreenImage* image = ResolveImage(ref, passed & 1);
+  ScreenImage* image = ResolveImage(ref, passed & kImageRefGiven);
   if (!image) return;
-  if (image->bytesPerPixel != 4) return RaiseError(5);
+  if (image->bytesPerPixel != 4) return RaiseError(kIllegalFunctionCall);
   image->noBlend = 0;
 }
 
 void BlendOff(int32_t ref, uint32_t passed) {
   if (ErrorPending()) return;
-  ScreenImage* image = ResolveImage(ref, passed & 1);
+  ScreenImage* image = ResolveImage(ref, passed & kImageRefGiven);
   if (image && image->bytesPerPixel == 4) image->noBlend = 1;
 }
 
 uint32_t DefaultColour(int32_t ref, uint32_t passed) {
   if (ErrorPending()) return 0;
-  const ScreenImage* image = ResolveImage(ref, passed & 1);
+  const ScreenImage* image = ResolveImage(ref, passed & kImageRefGiven);
   return image ? image->foreColour : 0;
 }
 
 uint32_t BackgroundColour(int32_t ref, uint32_t passed) {
   if (ErrorPending()) return 0;
-  const ScreenImage* image = ResolveImage(ref, passed & 1);
+  const ScreenImage* image = ResolveImage(ref, passed & kImageRefGiven);
   return image ? image->backColour : 0;
 }
 
@@ -220,7 +220,7 @@ void SetClearColour(uint32_t colour, int32_t ref, uint32_t passed) {
   if (!image) return;
   const bool none = !(passed & 1);
   if (image->isText) {
-    if (!none) RaiseError(5);
+    if (!none) RaiseError(kIllegalFunctionCall);
     return;
   }
   if (image->bytesPerPixel == 4) {
@@ -236,7 +236,7 @@ void SetClearColour(uint32_t colour, int32_t ref, uint32_t passed) {
     image->clearColour = -1;
     return;
   }
-  if (colour > 255) return RaiseError(5);
+  if (colour > 255) return RaiseError(kIllegalFunctionCall);
   image->clearColour = static_cast<int32_t>(colour);
 }
 
@@ -244,7 +244,7 @@ void SetAlpha(int32_t alpha, uint32_t colour, uint32_t secondColour, int32_t ref
   if (ErrorPending()) return;
   ScreenImage* image = ResolveImage(ref, passed & 4);
   if (!image) return;
-  if (image->bytesPerPixel != 4 || alpha < 0 || alpha > 255) return RaiseError(5);
+  if (image->bytesPerPixel != 4 || alpha < 0 || alpha > 255) return RaiseError(kIllegalFunctionCall);
   uint32_t* p = reinterpret_cast<uint32_t*>(image->pixels);
   const size_t count = static_cast<size_t>(image->width) * image->height;
   const uint32_t a = static_cast<uint32_t>(alpha) << 24;
@@ -266,16 +266,16 @@ void SetAlpha(int32_t alpha, uint32_t colour, uint32_t secondColour, int32_t ref
 
 void SetPrintMode(int32_t mode, int32_t ref, uint32_t passed) {
   if (ErrorPending()) return;
-  ScreenImage* image = ResolveImage(ref, passed & 1);
+  ScreenImage* image = ResolveImage(ref, passed & kImageRefGiven);
   if (!image) return;
-  if (mode < 1 || mode > 3 || (image->isText && mode != 1)) return RaiseError(5);
+  if (mode < 1 || mode > 3 || (image->isText && mode != 1)) return RaiseError(kIllegalFunctionCall);
   static constexpr uint8_t kFillOfMode[4] = {0, 3, 1, 2};
   image->glyphFill = kFillOfMode[mode];
 }
 
 int32_t GetPrintMode(int32_t ref, uint32_t passed) {
   if (ErrorPending()) return 0;
-  const ScreenImage* image = ResolveImage(ref, passed & 1);
+  const ScreenImage* image = ResolveImage(ref, passed & kImageRefGiven);
   return image ? image->glyphFill : 0;
 }
 

@@ -224,6 +224,20 @@ const ScreenModeInfo* FindScreenMode(int32_t mode);
 
 // ---- Statements of screen modes and pages -------------------------------------------------
 
+// Bits of the statements' "passed" masks: which optional arguments were given. A statement
+// ignores an argument whose bit is clear and applies its default.
+enum : uint32_t {
+  kScreenModeGiven = 1, kScreenColourSwitchGiven = 2, kScreenActivePageGiven = 4,
+  kScreenVisualPageGiven = 8, kScreenRefreshGiven = 16,
+  kWidthColumnsGiven = 1, kWidthRowsGiven = 2,
+  kPaletteAttributeGiven = 1, kPaletteColourGiven = 2,
+  kClsMethodGiven = 1, kClsColourGiven = 2,
+  kLocateRowGiven = 1, kLocateColumnGiven = 2, kLocateCursorGiven = 4, kLocateStartGiven = 8,
+  kLocateStopGiven = 16,
+  kColorForegroundGiven = 1, kColorBackgroundGiven = 2, kColorBorderGiven = 4,
+  kViewPrintTopGiven = 1, kViewPrintBottomGiven = 2,
+};
+
 // SCREEN mode, colour switch, active page, visual page, refresh. passed: 1 mode, 2 colour
 // switch, 4 active page, 8 visual page, 16 refresh.
 void ScreenStatement(int32_t mode, int32_t colourSwitch, int32_t activePage, int32_t visualPage,

@@ -27,7 +27,7 @@ constexpr int32_t MaxTextCells = 255;
 
 // A failed allocation while a screen is being built leaves no usable screen: critical.
 int32_t MustBuild(int32_t index) {
-  if (index == 0) RaiseError(502);
+  if (index == 0) RaiseError(kImageTableExhausted);
   return index;
 }
 
@@ -136,7 +136,7 @@ int32_t BuildTextScreen(TextGrid g) {
   if (g.cols == 40 && g.rows == 25) pageBytes = 2048;
   if (g.cols == 80 && g.rows == 25) pageBytes = 4096;
   if (!GrowPageTable(8)) {
-    RaiseError(502);
+    RaiseError(kImageTableExhausted);
     return 0;
   }
   int32_t inMemory = std::min(8, 65536 / pageBytes);
@@ -200,10 +200,10 @@ int32_t BuildGraphicsScreen(int32_t mode, int32_t oldCols, int32_t oldRows) {
 void ScreenStatement(int32_t mode, int32_t /*colourSwitch*/, int32_t activePage, int32_t visualPage,
                      int32_t /*refresh*/, uint32_t passed) {
   if (ErrorPending()) return;
-  const bool modePassed = (passed & 1) != 0;
-  const bool activePassed = (passed & 4) != 0;
-  bool visualPassed = (passed & 8) != 0;
-  if (tallTextAllowed != 0 && !((passed & 31) == 1 && mode == 0)) tallTextAllowed = 0;
+  const bool modePassed = (passed & kScreenModeGiven) != 0;
+  const bool activePassed = (passed & kScreenActivePageGiven) != 0;
+  bool visualPassed = (passed & kScreenVisualPageGiven) != 0;
+  if (tallTextAllowed != 0 && !((passed & 31) == kScreenModeGiven && mode == 0)) tallTextAllowed = 0;
 
   // Decide between rebuilding the screen and switching pages; check every argument first.
   bool rebuild = false;
@@ -212,21 +212,21 @@ void ScreenStatement(int32_t mode, int32_t /*colourSwitch*/, int32_t activePage,
     if (mode < 0) {
       int64_t index = -static_cast<int64_t>(mode);
       if (index > INT32_MAX || !ValidImageIndex(static_cast<int32_t>(index))) {
-        RaiseError(258);
+        RaiseError(kInvalidHandle);
         return;
       }
       imageIndex = static_cast<int32_t>(index);
       if (pageTable[0] != imageIndex) {
         // Another page of this screen cannot become page 0: the rebuild frees it.
         if ((imageTable[imageIndex].flags & ScreenPage) != 0) {
-          RaiseError(5);
+          RaiseError(kIllegalFunctionCall);
           return;
         }
         rebuild = true;
       }
     } else {
       if ((mode >= 3 && mode <= 6) || mode > 13) {
-        RaiseError(5);
+        RaiseError(kIllegalFunctionCall);
         return;
       }
       rebuild = pageTable[0] == 0 || imageTable[pageTable[0]].mode != mode ||
@@ -235,7 +235,7 @@ void ScreenStatement(int32_t mode, int32_t /*colourSwitch*/, int32_t activePage,
   }
   if (activePassed) {
     if (activePage < 0 || activePage > MaxPageNumber) {
-      RaiseError(5);
+      RaiseError(kIllegalFunctionCall);
       return;
     }
     if (!visualPassed) {
@@ -244,7 +244,7 @@ void ScreenStatement(int32_t mode, int32_t /*colourSwitch*/, int32_t activePage,
     }
   }
   if (visualPassed && (visualPage < 0 || visualPage > MaxPageNumber)) {
-    RaiseError(5);
+    RaiseError(kIllegalFunctionCall);
     return;
   }
   if (!rebuild) {
@@ -336,22 +336,22 @@ void ResizeImage(int32_t index, int32_t columns, int32_t rows, uint32_t passed) 
   int64_t width = image->width;
   int64_t height = image->height;
   if (image->isText != 0) {
-    if ((passed & 1) != 0) width = columns;
-    if ((passed & 2) != 0) height = rows;
+    if ((passed & kWidthColumnsGiven) != 0) width = columns;
+    if ((passed & kWidthRowsGiven) != 0) height = rows;
   } else {
-    if ((passed & 1) != 0) width = static_cast<int64_t>(columns) * CellWidth(image->font);
-    if ((passed & 2) != 0) height = static_cast<int64_t>(rows) * CellHeight(image->font);
+    if ((passed & kWidthColumnsGiven) != 0) width = static_cast<int64_t>(columns) * CellWidth(image->font);
+    if ((passed & kWidthRowsGiven) != 0) height = static_cast<int64_t>(rows) * CellHeight(image->font);
   }
   const int64_t limit = image->isText != 0 ? INT16_MAX : 65535;
   if (width > limit || height > limit) {
-    RaiseError(5);
+    RaiseError(kIllegalFunctionCall);
     return;
   }
   if (width == image->width && height == image->height) return;
   auto* pixels =
       static_cast<uint8_t*>(std::calloc(static_cast<size_t>(width * height), image->bytesPerPixel));
   if (pixels == nullptr) {
-    RaiseError(7);
+    RaiseError(kOutOfMemory);
     return;
   }
   if (screenPage) FreePagesAbove0();
@@ -378,8 +378,8 @@ int32_t FitGraphicsFont(const ScreenImage* page, int32_t columns, int32_t rows, 
   const int32_t mode = page->mode;
   const int64_t w = page->width;
   const int64_t h = page->height;
-  const bool columnsPassed = (passed & 1) != 0;
-  const bool rowsPassed = (passed & 2) != 0;
+  const bool columnsPassed = (passed & kWidthColumnsGiven) != 0;
+  const bool rowsPassed = (passed & kWidthRowsGiven) != 0;
   if (columnsPassed && w != static_cast<int64_t>(columns) * 8) return 0;
   if (!rowsPassed) {
     if (mode >= 9 && mode <= 12 && CellHeight(page->font) > 8) return mode <= 10 ? 14 : 16;
@@ -399,11 +399,11 @@ void WidthOnGraphicsPage(int32_t index, int32_t columns, int32_t rows, uint32_t 
   const bool screenPage = (page->flags & ScreenPage) != 0;
   if (font == 0) {
     // No font fits: a text screen of the requested size instead.
-    const bool columnsPassed = (passed & 1) != 0;
-    const bool rowsPassed = (passed & 2) != 0;
+    const bool columnsPassed = (passed & kWidthColumnsGiven) != 0;
+    const bool rowsPassed = (passed & kWidthRowsGiven) != 0;
     if (!screenPage || (columnsPassed && columns != 40 && columns != 80) ||
         (rowsPassed && rows != 25 && rows != 43 && rows != 50)) {
-      RaiseError(5);
+      RaiseError(kIllegalFunctionCall);
       return;
     }
     pendingTextCols = columnsPassed ? columns : -1;
@@ -411,7 +411,7 @@ void WidthOnGraphicsPage(int32_t index, int32_t columns, int32_t rows, uint32_t 
     if (columnsPassed && rowsPassed) {
       pendingTextFont = (rows == 43 ? 14 : rows == 50 ? 8 : 16) + (columns == 40 ? 1 : 0);
     }
-    ScreenStatement(0, 0, 0, 0, 0, 1);
+    ScreenStatement(0, 0, 0, 0, 0, kScreenModeGiven);
     return;
   }
   if (font == page->font) return;
@@ -429,7 +429,7 @@ void WidthOnGraphicsPage(int32_t index, int32_t columns, int32_t rows, uint32_t 
   ImageReset(index);
   page = &imageTable[index];
   if (windowed && page->mode >= 9 && page->mode <= 12 && writePage.index == index) {
-    WindowStatement(wx1, wy1, wx2, wy2, 1);
+    WindowStatement(wx1, wy1, wx2, wy2, kWindowCoordinatesGiven);
   }
   page->coordMapping = 0;
   page->foreColour = fore;
@@ -444,26 +444,26 @@ void WidthOnGraphicsPage(int32_t index, int32_t columns, int32_t rows, uint32_t 
 void WidthStatement(int32_t target, int32_t columns, int32_t rows, uint32_t passed) {
   if (ErrorPending()) return;
   if (target == 2) {
-    if ((passed & 3) == 1 && columns >= 1 && columns <= 255) {
+    if ((passed & (kWidthColumnsGiven | kWidthRowsGiven)) == kWidthColumnsGiven && columns >= 1 && columns <= 255) {
       printerLineWidth = columns;
     } else {
-      RaiseError(5);
+      RaiseError(kIllegalFunctionCall);
     }
     return;
   }
   if (target != 0) {
-    RaiseError(5);
+    RaiseError(kIllegalFunctionCall);
     return;
   }
   tallTextAllowed = 0;
-  if ((passed & 3) == 0 || ((passed & 1) != 0 && columns <= 0) ||
-      ((passed & 2) != 0 && rows <= 0)) {
-    RaiseError(5);
+  if ((passed & (kWidthColumnsGiven | kWidthRowsGiven)) == 0 || ((passed & kWidthColumnsGiven) != 0 && columns <= 0) ||
+      ((passed & kWidthRowsGiven) != 0 && rows <= 0)) {
+    RaiseError(kIllegalFunctionCall);
     return;
   }
   ScreenImage* page = writePage.image;
   if (page == nullptr) {
-    RaiseError(5);
+    RaiseError(kIllegalFunctionCall);
     return;
   }
   const bool screenPage = (page->flags & ScreenPage) != 0;
@@ -472,10 +472,10 @@ void WidthStatement(int32_t target, int32_t columns, int32_t rows, uint32_t pass
     return;
   }
   if (page->mode == 0) {
-    int32_t c = (passed & 1) != 0 ? columns : page->width;
-    int32_t r = (passed & 2) != 0 ? rows : page->height;
+    int32_t c = (passed & kWidthColumnsGiven) != 0 ? columns : page->width;
+    int32_t r = (passed & kWidthRowsGiven) != 0 ? rows : page->height;
     if (c > MaxTextCells || r > MaxTextCells) {
-      RaiseError(5);
+      RaiseError(kIllegalFunctionCall);
       return;
     }
     int32_t font = (r > 49 ? 8 : r > 42 ? 14 : 16) + (c <= 40 ? 1 : 0);
@@ -483,7 +483,7 @@ void WidthStatement(int32_t target, int32_t columns, int32_t rows, uint32_t pass
     pendingTextCols = c;
     pendingTextRows = r;
     pendingTextFont = font;
-    ScreenStatement(0, 0, 0, 0, 0, 1);
+    ScreenStatement(0, 0, 0, 0, 0, kScreenModeGiven);
     return;
   }
   WidthOnGraphicsPage(writePage.index, columns, rows, passed);
@@ -501,7 +501,7 @@ void PcopyStatement(int32_t source, int32_t destination) {
   ScreenImage* d = &imageTable[to];
   if (s->bytesPerPixel != d->bytesPerPixel || s->width != d->width || s->height != d->height ||
       (s->bytesPerPixel == 1 && d->colourMask < s->colourMask)) {
-    RaiseError(5);
+    RaiseError(kIllegalFunctionCall);
     return;
   }
   std::memcpy(d->pixels, s->pixels, static_cast<size_t>(s->width) * s->height * s->bytesPerPixel);
@@ -530,7 +530,7 @@ void PaletteStatement(int32_t attribute, int32_t colour, uint32_t passed) {
     return;
   }
   if (page->mode == 32 || page->palette == nullptr) {
-    RaiseError(5);
+    RaiseError(kIllegalFunctionCall);
     return;
   }
   const uint32_t a = static_cast<uint32_t>(attribute) % 256;
@@ -562,7 +562,7 @@ void PaletteStatement(int32_t attribute, int32_t colour, uint32_t passed) {
       break;
   }
   if (!ok) {
-    RaiseError(5);
+    RaiseError(kIllegalFunctionCall);
     return;
   }
   page->palette[slot] = entry;
@@ -572,8 +572,8 @@ void PaletteStatement(int32_t attribute, int32_t colour, uint32_t passed) {
 
 void ScreenReset() {
   if (ErrorPending()) return;
-  ScreenStatement(0, 0, 0, 0, 0, 1 | 4 | 8);
-  WidthStatement(0, 80, 25, 3);
+  ScreenStatement(0, 0, 0, 0, 0, kScreenModeGiven | kScreenActivePageGiven | kScreenVisualPageGiven);
+  WidthStatement(0, 80, 25, kWidthColumnsGiven | kWidthRowsGiven);
   ScreenImage* page = writePage.image;
   if (page == nullptr) return;
   RestorePalette(page);
@@ -588,7 +588,7 @@ void ScreenStartup() {
     imageTable = static_cast<ScreenImage*>(std::calloc(ImageTableGrowth, sizeof(ScreenImage)));
     imageFreeStack = static_cast<int32_t*>(std::calloc(ImageTableGrowth, sizeof(int32_t)));
     if (imageTable == nullptr || imageFreeStack == nullptr) {
-      RaiseError(502);
+      RaiseError(kImageTableExhausted);
       return;
     }
     imageTableCapacity = ImageTableGrowth;
@@ -603,7 +603,7 @@ void ScreenStartup() {
   imageTable[AllocImageSlot()].valid = 0;
   if (pageTable == nullptr) pageTable = static_cast<int32_t*>(std::calloc(1, sizeof(int32_t)));
   if (pageTable == nullptr) {
-    RaiseError(502);
+    RaiseError(kImageTableExhausted);
     return;
   }
   pageTable[0] = 0;
@@ -620,7 +620,7 @@ void ScreenStartup() {
   keyLineOn = 0;
   keyLineForce = 0;
   keyLineShown = 0;
-  ScreenStatement(0, 0, 0, 0, 0, 1);
+  ScreenStatement(0, 0, 0, 0, 0, kScreenModeGiven);
   tallTextAllowed = 1;
 }
 

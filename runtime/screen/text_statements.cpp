@@ -47,11 +47,11 @@ void ClsStatement(int32_t method, uint32_t colour, uint32_t passed) {
   if (ErrorPending()) return;
   ScreenImage* page = writePage.image;
   if (page == nullptr) return;
-  const bool methodPassed = (passed & 1) != 0;
-  const bool colourPassed = (passed & 2) != 0;
+  const bool methodPassed = (passed & kClsMethodGiven) != 0;
+  const bool colourPassed = (passed & kClsColourGiven) != 0;
   if ((colourPassed && page->bitsPerPixel != 32 && colour > page->colourMask) ||
       (methodPassed && (method < 0 || method > 2))) {
-    RaiseError(5);
+    RaiseError(kIllegalFunctionCall);
     return;
   }
   const uint32_t fill = colourPassed ? colour : page->backColour;
@@ -117,17 +117,17 @@ void LocateStatement(int32_t row, int32_t column, int32_t visible, int32_t start
   if (ErrorPending()) return;
   ScreenImage* page = writePage.image;
   if (page == nullptr) return;
-  const bool rowPassed = (passed & 1) != 0;
-  const bool columnPassed = (passed & 2) != 0;
-  const bool visiblePassed = (passed & 4) != 0;
-  const bool startPassed = (passed & 8) != 0;
-  const bool stopPassed = (passed & 16) != 0;
+  const bool rowPassed = (passed & kLocateRowGiven) != 0;
+  const bool columnPassed = (passed & kLocateColumnGiven) != 0;
+  const bool visiblePassed = (passed & kLocateCursorGiven) != 0;
+  const bool startPassed = (passed & kLocateStartGiven) != 0;
+  const bool stopPassed = (passed & kLocateStopGiven) != 0;
   int32_t rows = TextRows(page);
   int32_t cols = TextColumns(page);
 
   if (rowPassed) {
     if (row < page->printTop) {
-      RaiseError(5);
+      RaiseError(kIllegalFunctionCall);
       return;
     }
     if (row != rows && row > page->printBottom) {
@@ -136,14 +136,14 @@ void LocateStatement(int32_t row, int32_t column, int32_t visible, int32_t start
           tallTextAllowed != 0 && page->isText != 0 && (page->flags & ScreenPage) != 0;
       tallTextAllowed = 0;
       if (!tallText || row > 50 || (columnPassed && (column < 1 || column > cols))) {
-        RaiseError(5);
+        RaiseError(kIllegalFunctionCall);
         return;
       }
       static uint8_t savedCells[4000];
       std::memcpy(savedCells, textMemory, sizeof savedCells);
       const uint32_t fore = page->foreColour;
       const uint32_t back = page->backColour;
-      WidthStatement(0, 80, 50, 3);
+      WidthStatement(0, 80, 50, kWidthColumnsGiven | kWidthRowsGiven);
       if (ErrorPending()) return;
       std::memcpy(textMemory, savedCells, sizeof savedCells);
       page = writePage.image;
@@ -157,7 +157,7 @@ void LocateStatement(int32_t row, int32_t column, int32_t visible, int32_t start
       (visiblePassed && static_cast<uint32_t>(visible) > 1) ||
       (startPassed && static_cast<uint32_t>(start) > 31) ||
       (stopPassed && static_cast<uint32_t>(stop) > 31)) {
-    RaiseError(5);
+    RaiseError(kIllegalFunctionCall);
     return;
   }
   if (rowPassed) {
@@ -195,10 +195,10 @@ void ColorStatement(uint32_t foreground, uint32_t background, uint32_t /*border*
   if (ErrorPending()) return;
   ScreenImage* page = writePage.image;
   if (page == nullptr) return;
-  const bool forePassed = (passed & 1) != 0;
-  const bool backPassed = (passed & 2) != 0;
-  if ((passed & 4) != 0) {
-    RaiseError(5);
+  const bool forePassed = (passed & kColorForegroundGiven) != 0;
+  const bool backPassed = (passed & kColorBackgroundGiven) != 0;
+  if ((passed & kColorBorderGiven) != 0) {
+    RaiseError(kIllegalFunctionCall);
     return;
   }
   // Highest foreground and background of the mode; UINT32_MAX accepts anything.
@@ -238,7 +238,7 @@ void ColorStatement(uint32_t foreground, uint32_t background, uint32_t /*border*
       break;  // 7, 8, 12
   }
   if ((forePassed && foreground > foreMax) || (backPassed && background > backMax)) {
-    RaiseError(5);
+    RaiseError(kIllegalFunctionCall);
     return;
   }
   uint32_t* palette = page->palette;
@@ -283,7 +283,7 @@ void ViewPrintStatement(int32_t top, int32_t bottom, uint32_t passed) {
   const int32_t rows = TextRows(page);
   if (passed != 0) {
     if (top < 1 || top > rows || bottom < top || bottom > rows) {
-      RaiseError(5);
+      RaiseError(kIllegalFunctionCall);
       return;
     }
     page->printTop = static_cast<int16_t>(top);

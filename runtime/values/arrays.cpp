@@ -48,7 +48,7 @@ void RegisterArray(ArrayDescriptor* a, uint32_t elementSize) {
   if (registry.count == registry.capacity) {
     uint32_t capacity = registry.capacity ? registry.capacity * 2 : 64;
     void* grown = std::realloc(registry.entries, capacity * sizeof(ProgramArray));
-    if (grown == nullptr) StorageExhausted(504);
+    if (grown == nullptr) StorageExhausted(kStaticStorageExhausted);
     registry.entries = static_cast<ProgramArray*>(grown);
     registry.capacity = capacity;
   }
@@ -67,7 +67,7 @@ uint8_t* ZeroedScratch(uint32_t elementSize) {
   }
   if (elementSize > largeScratchSize) {
     void* grown = std::realloc(largeScratch, elementSize);
-    if (grown == nullptr) StorageExhausted(504);
+    if (grown == nullptr) StorageExhausted(kStaticStorageExhausted);
     largeScratch = static_cast<uint8_t*>(grown);
     largeScratchSize = elementSize;
   }
@@ -95,7 +95,7 @@ bool NewDescriptor(ArrayDescriptor** out, int32_t lower, int32_t upper, uint32_t
   const int64_t count = int64_t(upper) + 1 - lower;
   *bytes = uint64_t(count) * elementSize;
   if (count <= 0 || *bytes > 0x7fffffffu) {
-    RaiseError(count <= 0 ? 9 : 7);
+    RaiseError(count <= 0 ? kSubscriptOutOfRange : kOutOfMemory);
     MarkReleased(a);
     return false;
   }
@@ -124,11 +124,11 @@ uint8_t* StaticAlloc(size_t bytes) {
   // A new block; the old one stays allocated so that everything in it stays valid.
   const size_t size = p.blockStart != nullptr ? n + 2 * p.lastBlockSize : p.lastBlockSize + n;
   auto* block = static_cast<uint8_t*>(std::malloc(size));
-  if (block == nullptr) StorageExhausted(504);
+  if (block == nullptr) StorageExhausted(kStaticStorageExhausted);
   if (p.blockCount == p.blocksCapacity) {
     uint32_t capacity = p.blocksCapacity ? p.blocksCapacity * 2 : 16;
     void* grown = std::realloc(p.blocks, capacity * sizeof(uint8_t*));
-    if (grown == nullptr) StorageExhausted(504);
+    if (grown == nullptr) StorageExhausted(kStaticStorageExhausted);
     p.blocks = static_cast<uint8_t**>(grown);
     p.blocksCapacity = capacity;
   }
@@ -160,9 +160,9 @@ void ResetStaticStorage() {
   p = StaticPoolState{};
   p.lastBlockSize = 1048576;
   auto* block = static_cast<uint8_t*>(std::malloc(p.lastBlockSize));
-  if (block == nullptr) StorageExhausted(504);
+  if (block == nullptr) StorageExhausted(kStaticStorageExhausted);
   p.blocks = static_cast<uint8_t**>(std::malloc(16 * sizeof(uint8_t*)));
-  if (p.blocks == nullptr) StorageExhausted(504);
+  if (p.blocks == nullptr) StorageExhausted(kStaticStorageExhausted);
   p.blocksCapacity = 16;
   p.blocks[p.blockCount++] = block;
   p.blockStart = block;
@@ -184,7 +184,7 @@ MemLock* NewMemLock() {
       // A block that cannot be allocated is not reported as such; it ends the program as
       // static storage exhaustion does.
       locks.block = static_cast<MemLock*>(std::calloc(memLockBlockSize, sizeof(MemLock)));
-      if (locks.block == nullptr) StorageExhausted(504);
+      if (locks.block == nullptr) StorageExhausted(kStaticStorageExhausted);
       locks.blockUsed = 0;
     }
     r = &locks.block[locks.blockUsed++];
@@ -218,7 +218,7 @@ void FreeMemLock(MemLock* r) {
 
 int32_t CheckSubscript(int32_t offset, int32_t count) {
   if (static_cast<uint32_t>(offset) < static_cast<uint32_t>(count)) return offset;
-  RaiseError(9);
+  RaiseError(kSubscriptOutOfRange);
   return 0;
 }
 
@@ -247,7 +247,7 @@ ArrayDescriptor* DimDynamicArray(int32_t lowerBound, int32_t upperBound, uint32_
     } else {
       a->data = static_cast<uint8_t*>(std::calloc(bytes, 1));
       if (a->data == nullptr) {
-        RaiseError(7);
+        RaiseError(kOutOfMemory);
         MarkReleased(a);
       } else {
         a->flags = ArrayAllocated;
@@ -262,7 +262,7 @@ uint8_t* ArrayElement(ArrayDescriptor* a, long double subscript, uint32_t elemen
   const uint32_t offset = static_cast<uint32_t>(SubscriptValue(subscript)) -
                           static_cast<uint32_t>(static_cast<int32_t>(a->lowerBound));
   if (offset < static_cast<uint32_t>(a->count)) return a->data + uint64_t(offset) * elementSize;
-  RaiseError(9);
+  RaiseError(kSubscriptOutOfRange);
   return ZeroedScratch(elementSize);
 }
 
@@ -270,7 +270,7 @@ namespace {
 // The (lower bound, count) block of dimension d, or null after error 9.
 const uintptr_t* DimensionBlock(const ArrayDescriptor* a, int32_t d, int32_t n) {
   if (d < 1 || d > n || (a->flags & ArrayAllocated) == 0) {
-    RaiseError(9);
+    RaiseError(kSubscriptOutOfRange);
     return nullptr;
   }
   return reinterpret_cast<const uintptr_t*>(a) + 4 * (n - d + 1);

@@ -62,7 +62,7 @@ void ResetConventionalMemory() {
 }
 
 uint32_t ConventionalAlloc(uint32_t bytes) {
-  if (bytes > 65536) AreaExhausted(505);
+  if (bytes > 65536) AreaExhausted(kConventionalBlockTooLarge);
   if (bytes == 0) return dynamicAreaTop;
   const uint32_t n = (bytes + 15) & ~15u;
   uint32_t top = dynamicAreaTop;
@@ -74,12 +74,12 @@ uint32_t ConventionalAlloc(uint32_t bytes) {
     above = node;
     node = area.nodes[node].next;
   }
-  if (node == -1 && top - dynamicAreaBottom < n) AreaExhausted(506);
+  if (node == -1 && top - dynamicAreaBottom < n) AreaExhausted(kConventionalAreaFull);
   uint32_t index;
   if (area.freeIndexCount != 0) {
     index = area.freeIndices[--area.freeIndexCount];
   } else {
-    if (area.nextNewIndex >= conventionalNodeLimit) AreaExhausted(507);
+    if (area.nextNewIndex >= conventionalNodeLimit) AreaExhausted(kConventionalNodesExhausted);
     index = area.nextNewIndex++;
   }
   ConventionalNode& fresh = area.nodes[index];
@@ -121,7 +121,7 @@ void DefSegStatement(int32_t segment, int32_t passed) {
   }
   uint32_t s;
   if (!SixteenBits(segment, &s)) {
-    RaiseError(6);
+    RaiseError(kOverflow);
     return;
   }
   defSegBase = s * 16;
@@ -131,7 +131,7 @@ int32_t Peek(int32_t offset) {
   if (ErrorPending()) return 0;
   uint32_t o;
   if (!SixteenBits(offset, &o)) {
-    RaiseError(6);
+    RaiseError(kOverflow);
     return 0;
   }
   // The BIOS data area is written by other threads: read the byte as one atomic access.
@@ -142,7 +142,7 @@ void PokeStatement(int32_t offset, int32_t value) {
   if (ErrorPending()) return;
   uint32_t o;
   if (!SixteenBits(offset, &o)) {
-    RaiseError(6);
+    RaiseError(kOverflow);
     return;
   }
   std::atomic_ref<uint8_t>(conventionalMemory[defSegBase + o])

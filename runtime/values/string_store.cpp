@@ -39,7 +39,7 @@ inline bool IsHeapString(const BasicString* s) {
 void NewDescriptorBlock() {
   // A block that cannot be allocated is reported like the free stack that cannot grow.
   auto* block = static_cast<BasicString*>(std::calloc(descriptorBlockSize, sizeof(BasicString)));
-  if (block == nullptr) StoreExhausted(508);
+  if (block == nullptr) StoreExhausted(kFreeDescriptorsExhausted);
   if (st.descriptorBlockCount == st.descriptorBlocksCapacity) {
     st.descriptorBlocksCapacity = st.descriptorBlocksCapacity ? st.descriptorBlocksCapacity * 2 : 16;
     st.descriptorBlocks = ResizeArray(st.descriptorBlocks, st.descriptorBlocksCapacity, 508);
@@ -52,7 +52,7 @@ void NewDescriptorBlock() {
   if (st.freeDescriptorCapacity < records) {
     uint64_t capacity = st.freeDescriptorCapacity ? st.freeDescriptorCapacity : 65536;
     while (capacity < records) capacity *= 2;
-    if (capacity > 0x80000000u) StoreExhausted(508);
+    if (capacity > 0x80000000u) StoreExhausted(kFreeDescriptorsExhausted);
     st.freeDescriptors = ResizeArray(st.freeDescriptors, capacity, 508);
     st.freeDescriptorCapacity = static_cast<uint32_t>(capacity);
   }
@@ -73,7 +73,7 @@ inline BasicString* TakeRecord() {
 
 inline void ReturnRecord(BasicString* s) {
   if (st.freeDescriptorCount == st.freeDescriptorCapacity) {
-    if (st.freeDescriptorCapacity >= 0x80000000u) StoreExhausted(508);
+    if (st.freeDescriptorCapacity >= 0x80000000u) StoreExhausted(kFreeDescriptorsExhausted);
     st.freeDescriptorCapacity *= 2;
     st.freeDescriptors = ResizeArray(st.freeDescriptors, st.freeDescriptorCapacity, 508);
   }
@@ -118,7 +118,7 @@ inline void AppendConventional(BasicString* s) {
 
 inline void RegisterTemporary(BasicString* s) {
   if (st.temporaryNext > st.temporaryLastIndex) {
-    if (st.temporaryLastIndex >= 0x7fffffffu) StoreExhausted(511);
+    if (st.temporaryLastIndex >= 0x7fffffffu) StoreExhausted(kTemporaryListExhausted);
     uint32_t old = st.temporaryLastIndex;
     st.temporaryLastIndex *= 2;
     st.temporaryList = ResizeArray(st.temporaryList, uint64_t(st.temporaryLastIndex) + 1, 511);
@@ -243,12 +243,12 @@ void StringStoreStartup() {
   st.conventionalList = static_cast<BasicString**>(std::calloc(65536, sizeof(BasicString*)));
   st.temporaryLastIndex = 65535;
   st.temporaryList = static_cast<BasicString**>(std::calloc(65536, sizeof(BasicString*)));
-  if (st.heapList == nullptr) StoreExhausted(510);
-  if (st.conventionalList == nullptr) StoreExhausted(509);
-  if (st.temporaryList == nullptr) StoreExhausted(511);
+  if (st.heapList == nullptr) StoreExhausted(kHeapListExhausted);
+  if (st.conventionalList == nullptr) StoreExhausted(kConventionalListExhausted);
+  if (st.temporaryList == nullptr) StoreExhausted(kTemporaryListExhausted);
   st.heapSize = initialHeapSize;
   st.heapStart = static_cast<uint8_t*>(std::malloc(st.heapSize));
-  if (st.heapStart == nullptr) StoreExhausted(512);
+  if (st.heapStart == nullptr) StoreExhausted(kTextHeapExhausted);
 
   // The data block; its top 8 bytes are the shared zero area of released arrays.
   st.dataBlock = conventionalMemory + dataBlockAddress;
@@ -268,7 +268,7 @@ void StringStoreStartup() {
 // ================================================================================================
 
 BasicString* NewStringGeneral(uint32_t length, bool temporary) {
-  if (length > 0x7fffffffu) StoreExhausted(512);  // a length must fit its signed 32-bit field
+  if (length > 0x7fffffffu) StoreExhausted(kTextHeapExhausted);  // a length must fit its signed 32-bit field
   if (st.heapNextFree + length + heapSpareBytes > st.heapSize) {
     CompactTextHeap(length + heapSpareBytes);
   }
@@ -305,7 +305,7 @@ BasicString* NewConventionalString(uint32_t length, bool temporary) {
   if (temporary) {
     RegisterTemporary(s);
   } else {
-    GiveDescriptor(s, 514);
+    GiveDescriptor(s, kStringRecordNoRoom);
   }
   return s;
 }
@@ -320,7 +320,7 @@ BasicString* NewFixedString(uint8_t* address, int32_t length, bool temporary) {
   } else {
     auto a = reinterpret_cast<uintptr_t>(address);
     auto block = reinterpret_cast<uintptr_t>(st.dataBlock);
-    if (a > block && a < block + dataBlockSize) GiveDescriptor(s, 515);
+    if (a > block && a < block + dataBlockSize) GiveDescriptor(s, kFixedRecordNoRoom);
   }
   return s;
 }
@@ -462,7 +462,7 @@ void CompactTextHeap(uint32_t required) {
   if (st.heapNextFree * 2 + required + heapSpareBytes >= st.heapSize) {
     const uint64_t size = required + 2 * st.heapSize;
     auto* grown = static_cast<uint8_t*>(std::malloc(size));
-    if (grown == nullptr) StoreExhausted(512);
+    if (grown == nullptr) StoreExhausted(kTextHeapExhausted);
     std::memcpy(grown, st.heapStart, st.heapNextFree);
     for (uint32_t i = 0; i < st.heapCount; ++i) {
       BasicString* s = st.heapList[i];
@@ -488,7 +488,7 @@ void CompactDataBlock(uint32_t required) {
     top += static_cast<uint32_t>(s->length);
   }
   st.textTop = top;
-  if (uint64_t(st.textTop) + required > st.descriptorBottom) StoreExhausted(513);
+  if (uint64_t(st.textTop) + required > st.descriptorBottom) StoreExhausted(kDataBlockFull);
 }
 
 // ================================================================================================

@@ -123,10 +123,8 @@ class CheckLayersTest(unittest.TestCase):
 
     def test_a_runtime_folder_without_a_place_fails(self):
         self.write("runtime/core/core.h", '#include "values/values.h"\n')
-        self.write("runtime/core/startup.cpp", '#include "ground/ground_internal.h"
-#include "lifecycle/lifecycle_internal.h"\n')
-        self.write("runtime/screen/modes.cpp", '#include <cmath>\n#include "ground/ground_internal.h"
-#include "lifecycle/lifecycle_internal.h"\n')
+        self.write("runtime/core/startup.cpp", '#include "core/core.h"\n')
+        self.write("runtime/screen/modes.cpp", '#include <cmath>\n#include "core/core.h"\n')
         self.write("runtime/stray.h", "#pragma once\n")
         code, out = self.run_check()
         self.assertEqual(1, code, out)
