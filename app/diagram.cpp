@@ -5,6 +5,10 @@
 
 namespace trevana {
 
+// The statements stand one to a line with their BASIC line numbers aligned in a column, as
+// in the program's listing; the formatter leaves them so.
+// clang-format off
+
 namespace {
 
 constexpr uint32_t kFirstPointAndColour = kLineFirstPointGiven | kLineColourGiven;
@@ -48,5 +52,7 @@ void DrawDiagram() {                                                            
   Gosub(ReturnDiagramWait, WaitForKey);                                          At(294);
   ReturnStatement();                                                             At(295);
 }
+
+// clang-format on
 
 }  // namespace trevana

@@ -4,6 +4,10 @@
 
 namespace trevana {
 
+// The statements stand one to a line with their BASIC line numbers aligned in a column, as
+// in the program's listing; the formatter leaves them so.
+// clang-format off
+
 void DefineInfluenceLine() {                                                     // 232
   ProgramVariables& v = *program.v;
   AssignText(program.ilDefined, "done");                                         At(233);
@@ -21,7 +25,7 @@ void DefineInfluenceLine() {                                                    
   const float points = v.ilCount;
   v.k = 1;                                                                       At(244);  // FOR k = 1 TO ilCount
   while (ForContinues(v.k, points)) {
-    PrintComma(); PrintNumber(v.k); PrintComma();                                At(245);
+    PrintComma(); PrintSingle(v.k); PrintComma();                                At(245);
     InputInline(ElementTarget(program.ilX, v.k));                                At(246);
     PrintItem(""); PrintComma();                                                 At(247);
     InputRowEnd(ElementTarget(program.ilY, v.k));                                At(248);
@@ -57,7 +61,7 @@ void DefineVehicle() {                                                          
   const float axles = v.axleCount;
   v.i = 1;                                                                       At(204);  // FOR i = 1 TO axleCount
   while (ForContinues(v.i, axles)) {
-    PrintComma(); PrintNumber(v.i); PrintComma();                                At(205);
+    PrintComma(); PrintSingle(v.i); PrintComma();                                At(205);
     InputInline(ElementTarget(program.axleX, v.i));                              At(206);
     PrintItem(""); PrintComma();                                                 At(207);
     InputRowEnd(ElementTarget(program.axleP, v.i));                              At(208);
@@ -71,18 +75,20 @@ void DefineVehicle() {                                                          
   PrintEnd();                                                                    At(215);
   PrintEnd();                                                                    At(216);
   PrintEnd();                                                                    At(217);
-  PrintItem("Centriod of Vehicle is at x = "); PrintNumber(v.centroid);
+  PrintItem("Centriod of Vehicle is at x = "); PrintSingle(v.centroid);
   PrintItem(" metres"); PrintEnd();                                              At(218);
   PrintEnd();                                                                    At(219);
-  PrintItem("Total Vehicle Length        = "); PrintNumber(v.vehicleLength);
+  PrintItem("Total Vehicle Length        = "); PrintSingle(v.vehicleLength);
   PrintItem(" metres"); PrintEnd();                                              At(220);
   PrintEnd();                                                                    At(221);
-  PrintItem("Total Vehicle Weight        = "); PrintNumber(v.vehicleWeight);
+  PrintItem("Total Vehicle Weight        = "); PrintSingle(v.vehicleWeight);
   PrintItem(" kN"); PrintEnd();                                                  At(222);
   PrintEnd();                                                                    At(223);
   PrintItem("Centriod will be used as Reference for Vehicle Position"); PrintEnd(); At(224);
   Gosub(ReturnVehicleWait, WaitForKey);                                          At(225);
   ReturnStatement();                                                             At(226);
 }
+
+// clang-format on
 
 }  // namespace trevana

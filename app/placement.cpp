@@ -4,6 +4,10 @@
 
 namespace trevana {
 
+// The statements stand one to a line with their BASIC line numbers aligned in a column, as
+// in the program's listing; the formatter leaves them so.
+// clang-format off
+
 void ChoosePlacement() {                                                         // 64
   ProgramVariables& v = *program.v;
   ClsStatement(0, 0, 0);                                                         At(66);
@@ -45,7 +49,7 @@ void TravelOrLocate() {                                                         
     InputQuestion(&v.finishPos);                                                 At(100);
     v.travelRange = Difference(v.finishPos, v.startPos);                         At(101);
     PrintItem("Enter number of increments for vehicle to travel ");
-    PrintNumber(v.travelRange); PrintItem(" metres");                            At(102);
+    PrintSingle(v.travelRange); PrintItem(" metres");                            At(102);
     InputQuestion(&v.incrementCount);                                            At(103);
     v.increment = Quotient(v.travelRange, v.incrementCount);                     At(104);
   } else {                                                                       // 105 ELSE
@@ -69,7 +73,7 @@ void TravelTable() {
   PrintComma(); PrintItem("Firstaxle"); PrintComma(); PrintItem("IL"); PrintEnd(); At(116);
   for (;;) {                                                                     At(117);  // DO
     EffectAt(travelEffectLines);                                                 // 118-128
-    PrintComma(); PrintNumber(v.firstAxlePos); PrintComma(); PrintNumber(v.effect);
+    PrintComma(); PrintSingle(v.firstAxlePos); PrintComma(); PrintSingle(v.effect);
     PrintEnd();                                                                  At(129);
     const float before = v.firstAxlePos;
     Gosub(ReturnAdvance, AdvanceVehicle);                                        At(130);
@@ -99,9 +103,9 @@ void PlaceAtCoordinates() {                                                     
       v.firstAxlePos = PositionOnPoint(Read(program.ilX, v.pointNo),
                                        Read(program.axleX, ReverseAxleIndex(v.axleCount, v.j))); At(144);
       EffectAt(coordinateEffectLines);                                           // 145-155
-      PrintComma(); PrintNumber(v.firstAxlePos); PrintComma();
-      PrintNumber(StoreSingle(Extended(v.firstAxlePos) + Extended(v.centroid))); PrintComma();
-      PrintNumber(v.effect); PrintEnd();                                         At(156);
+      PrintComma(); PrintSingle(v.firstAxlePos); PrintComma();
+      PrintSingle(StoreSingle(Extended(v.firstAxlePos) + Extended(v.centroid))); PrintComma();
+      PrintSingle(v.effect); PrintEnd();                                         At(156);
       v.j = ForStep(v.j);                                                        At(157);  // NEXT j
     }
     v.pointNo = ForStep(v.pointNo);                                              At(158);  // NEXT pointNo
@@ -161,5 +165,7 @@ void OrdinateAt() {
   }
   ReturnStatement();                                                             At(l.ret);
 }
+
+// clang-format on
 
 }  // namespace trevana

@@ -60,7 +60,6 @@ struct ProgramData {
   ArrayDescriptor* ilY = nullptr;      // ordinate of point k
   BasicString* ilDefined = nullptr;    // "done" once the influence line is entered
   BasicString* optionKey = nullptr;    // the last INKEY$ text of ReadOption
-  BasicString* printText = nullptr;    // the text of the number being printed
   uint32_t mark = 0;                   // the routine's temporary mark
   bool created = false;                // the declarations have run
 };
@@ -88,12 +87,8 @@ void Store(ArrayDescriptor* array, float subscript, float value);
 float* ElementTarget(ArrayDescriptor* array, float subscript);
 
 // ---- PRINT -----------------------------------------------------------------------------------
-// String items, commas and the end of a PRINT are the runtime's PrintItem, PrintComma and
-// PrintEnd; a number goes through the program's print text:
-
-// STR$ of the value followed by a one-space literal, assigned to the print text and printed as
-// one item.
-void PrintNumber(float value);
+// String items, commas, numbers and the end of a PRINT are the runtime's PrintItem,
+// PrintComma, PrintSingle (STR$ of the value and one space, as one item) and PrintEnd.
 
 // ---- INPUT -----------------------------------------------------------------------------------
 

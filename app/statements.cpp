@@ -68,7 +68,6 @@ void DeclareProgramData() {
   program.ilY = DimSingleArray();
   program.ilDefined = DimString();
   program.optionKey = DimString();
-  program.printText = DimString();
   program.created = true;
 }
 
@@ -89,11 +88,6 @@ float* ElementTarget(ArrayDescriptor* array, float subscript) {
   bool inRange = false;
   const int32_t offset = ElementOffset(array, subscript, &inRange);
   return reinterpret_cast<float*>(array->data) + offset;
-}
-
-void PrintNumber(float value) {
-  AssignString(program.printText, ConcatStrings(StrSingle(value), NewLiteralString(" ")));
-  PrintItem(program.printText);
 }
 
 void InputQuestion(float* target) {

@@ -4,6 +4,10 @@
 
 namespace trevana {
 
+// The statements stand one to a line with their BASIC line numbers aligned in a column, as
+// in the program's listing; the formatter leaves them so.
+// clang-format off
+
 void MainRoutine() {
   RoutineFrame frame;
   EnterMainRoutine(&frame);
@@ -73,11 +77,11 @@ restart:
     }
     PrintEnd();                                                                  At(52);
     PrintEnd();                                                                  At(53);
-    PrintItem("Max Effect = "); PrintNumber(v.maxEffect); PrintEnd();            At(54);
+    PrintItem("Max Effect = "); PrintSingle(v.maxEffect); PrintEnd();            At(54);
     v.maxEffect = 0;                                                             At(55);
     PrintEnd();                                                                  At(56);
     PrintItem("with vehicle centroid = ");
-    PrintNumber(StoreSingle(Extended(v.maxPosition) + Extended(v.centroid))); PrintEnd(); At(57);
+    PrintSingle(StoreSingle(Extended(v.maxPosition) + Extended(v.centroid))); PrintEnd(); At(57);
     v.maxPosition = 0;                                                           At(58);
     Gosub(ReturnReportWait, WaitForKey);                                         At(59);
     bool leave = Condition(Equals(Inkey(), "e"));                                At(60);
@@ -135,5 +139,7 @@ void ReadOption() {                                                             
     }
   }                                                                              // 315 LOOP
 }
+
+// clang-format on
 
 }  // namespace trevana

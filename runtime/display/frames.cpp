@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "ground/ground.h"
-#include "display/display.h"
+#include "display/display_internal.h"
 #include "platform/platform.h"
 #include "screen/screen.h"
 
@@ -54,8 +54,8 @@ void FreeSeenFrames(int32_t bytesWanted) {
   }
 }
 
-// Step 11 of every call that reaches the end: acknowledge a pause, finish a one-shot frame,
-// report completion.
+// The end of every builder call that draws: acknowledge a pause request that came meanwhile,
+// turn a one-shot frame (autoDisplay -1) back into manual display, report completion.
 void FinishBuilderCall() {
   if (displayPause.load(std::memory_order_acquire) == 1) {
     displayPause.store(2, std::memory_order_release);

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "ground/ground.h"
-#include "display/display.h"
+#include "display/display_internal.h"
 #include "platform/platform.h"
 #include "screen/screen.h"
 

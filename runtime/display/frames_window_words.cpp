@@ -3,7 +3,7 @@
 #include <string>
 
 #include "ground/ground.h"
-#include "display/display.h"
+#include "display/display_internal.h"
 #include "platform/platform.h"
 #include "values/values.h"
 

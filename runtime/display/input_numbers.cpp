@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "display/input.h"
+#include "display/input_internal.h"
 
 namespace runtime {
 

@@ -6,7 +6,7 @@
 
 #include "ground/ground.h"
 #include "display/display.h"
-#include "display/input.h"
+#include "display/input_internal.h"
 #include "platform/platform.h"
 #include "screen/screen.h"
 #include "values/values.h"

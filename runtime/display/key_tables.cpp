@@ -1,5 +1,5 @@
 // The PC key table as data: scan code and the translation of every key for each modifier variant.
-#include "display/input.h"
+#include "display/input_internal.h"
 
 namespace runtime {
 

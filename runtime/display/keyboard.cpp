@@ -4,7 +4,7 @@
 #include <mutex>
 
 #include "ground/ground.h"
-#include "display/input.h"
+#include "display/input_internal.h"
 #include "platform/platform.h"
 #include "values/values.h"
 

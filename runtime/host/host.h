@@ -1,5 +1,4 @@
-// Host services: the file-number table that END, RUN and the shutdown close, and the
-// process environment.
+// Host services: the file-number table that END, RUN and the shutdown close.
 //
 // This program opens no file; the table exists so that CLOSE, END and the shutdown have the
 // behaviour a BASIC program expects, and stays empty in practice.
@@ -20,9 +19,5 @@ void CloseAllFiles();
 int32_t FreeFileFunction();
 // True when file number n is open (n < 1 is never open).
 bool FileNumberOpen(int32_t n);
-
-// Start-up: counts the environment entries (for ENVIRON$ by number).
-void EnvironmentStartup();
-extern int32_t environmentCount;  // set once at start-up, before the threads start
 
 }  // namespace runtime

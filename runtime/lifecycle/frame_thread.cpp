@@ -36,6 +36,10 @@ void Shutdown() {
   EndProcess(0);
 }
 
+namespace {
+constexpr uint32_t kFramePassMs = 16;  // the frame thread's pass
+}  // namespace
+
 void RunFrameThread() {
   bool toggle = false;
   for (;;) {
@@ -48,8 +52,9 @@ void RunFrameThread() {
       Shutdown();
     }
     StoreBiosTicks(BiosTicksFor(TimeOfDayMs()));
-    Sleep(15);
-    Sleep(1);
+    // One pass every 16 ms: a frame every second pass (about 30 a second, well above what the
+    // text cursor and blinking need), the lock-key re-check on the others.
+    Sleep(kFramePassMs);
     if (stopRequested.load(std::memory_order_relaxed) != 0) {
       loopPause.store(2, std::memory_order_release);
       Shutdown();

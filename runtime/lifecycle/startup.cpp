@@ -26,43 +26,42 @@ void RunProgramThread() {
 }
 
 int RuntimeMain(int argc, char** argv, void (*routine)(), const WindowLayer& window) {
+  // Boxes can be needed from the first step on (a critical error ends the process at once).
   mainRoutine = routine;
   SetMessageBoxHandler(window.messageBox);
-  // Step 1, the runtime's tables, is static initialisation. Step 2: an empty frame ring.
+  // The runtime's tables are static data; the frame ring starts empty and timer 0 exists (the
+  // KEY trap defaults are filled by KeyboardStartup below).
   ResetFrameRing();
-  // Step 3: timer 0 (the KEY trap defaults are filled by KeyboardStartup below).
   TimerTableStartup();
-  // Step 4: the program's folder becomes the current directory; a failure keeps the
-  // inherited one.
+  // The program's folder becomes the current directory; a failure keeps the inherited one.
   ChangeToProgramFolder();
-  // Step 5.
-  EnvironmentStartup();
-  // Step 6: font metrics (the image table is set up by ScreenStartup with the screen).
+  // Font metrics (the image table is set up by ScreenStartup with the screen), then the
+  // conventional memory, the string store, EmptyString and SpaceString, then COMMAND$.
   FontStartup();
-  // Step 7: conventional memory, the string store, EmptyString and SpaceString.
   StringStoreStartup();
-  // Step 8: COMMAND$.
   std::string arguments = JoinArguments(argc, argv);
   commandLine = NewStringCopy(arguments.data(), static_cast<int32_t>(arguments.size()), false);
-  // Step 9: the clock reference, taken on a second boundary of the wall clock.
+  // The clock reference, taken on a second boundary of the wall clock, so that TIMER and the
+  // BIOS tick count step with the wall clock's seconds.
   int64_t day = 0;
   bool haveTime = LocalTimeOfDayMs(true, &day);
   clockBase = MillisecondClock();
   dayStartMs = haveTime ? day : 0;
-  // Step 10: lock and modifier keys, the empty BIOS keyboard buffer.
+  // Lock and modifier keys and the empty BIOS keyboard buffer; then the palettes, mode
+  // tables, the image table and SCREEN 0.
   KeyboardStartup();
-  // Steps 11 and 12: palettes, mode tables, the image table and SCREEN 0.
   ScreenStartup();
-  // Step 13: the program thread, the timer thread, then the frame thread.
-  // A refused thread means the system is out of resources: the program cannot run.
+  // The program thread, the timer thread, then the frame thread: the frame thread comes last
+  // so that screen changes only start waiting for its pause handshake once it exists. A
+  // refused thread means the system is out of resources: the program cannot run.
   timerThreadRunning.store(1, std::memory_order_release);
   if (!StartThread(RunProgramThread)) CriticalErrorExit("Out of memory", "Critical Error");
   if (!StartThread(RunTimerThread)) CriticalErrorExit("Out of memory", "Critical Error");
   frameThreadStarted.store(1, std::memory_order_release);
   if (!StartThread(RunFrameThread)) CriticalErrorExit("Out of memory", "Critical Error");
-  // Step 14: this program always has a window.
+  // This program always has a window: create it, register its callbacks and run its event
+  // loop on this thread, which becomes the display thread.
   windowAllowed.store(1, std::memory_order_relaxed);
-  // Steps 15 to 17: the window, its callbacks and the event loop (the display thread).
   window.run(argc, argv);
   return 0;
 }

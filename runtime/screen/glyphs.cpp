@@ -6,7 +6,7 @@
 #include <string>
 
 #include "ground/ground.h"
-#include "screen/screen.h"
+#include "screen/screen_internal.h"
 #include "values/values.h"
 
 namespace runtime {

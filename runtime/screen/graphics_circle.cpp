@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "ground/ground.h"
-#include "screen/screen.h"
+#include "screen/screen_internal.h"
 
 namespace runtime {
 

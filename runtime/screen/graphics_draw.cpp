@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "ground/ground.h"
-#include "screen/screen.h"
+#include "screen/screen_internal.h"
 #include "values/values.h"
 
 namespace runtime {

@@ -5,7 +5,7 @@
 
 #include "ground/ground.h"
 #include "platform/platform.h"
-#include "screen/screen.h"
+#include "screen/screen_internal.h"
 
 namespace runtime {
 

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "ground/ground.h"
-#include "screen/screen.h"
+#include "screen/screen_internal.h"
 
 namespace runtime {
 

@@ -50,7 +50,6 @@ struct ScreenImage {
   uint64_t lockId;        // released when the slot is freed and non-zero
   uint8_t valid;          // slot in use
   uint8_t isText;         // 1 for a text page (mode 0)
-  uint8_t isConsole;      // console image; never set in this system
   uint16_t width;         // pixels; columns for a text page
   uint16_t height;        // pixels; rows for a text page
   uint8_t bytesPerPixel;  // 1 palette index, 2 text cell, 4 32-bit colour
@@ -87,47 +86,11 @@ struct ScreenImage {
   double drawScale;                              // DRAW scale
 };
 
-// Copies the graphics state block (viewX1 .. drawScale) from src to dst.
-void CopyGraphicsState(ScreenImage* dst, const ScreenImage* src);
-
-// ---- The image table -----------------------------------------------------------------------
-
-constexpr int32_t ImageTableGrowth = 4096;  // initial room and growth step, slots and stack
-
-extern ScreenImage* imageTable;     // slots by index; moves when it grows
-extern int32_t imageTableCapacity;  // slots allocated
-extern int32_t imageTableUsed;      // next never-used index
-extern int32_t* imageFreeStack;     // freed indices, reused last-in first-out
-extern int32_t imageFreeCount;      // entries on the free stack
-extern int32_t imageFreeCapacity;   // room of the free stack
-
-// Takes a slot (a freed one first), sets `valid`, returns its index. Growing the table
-// fails with critical error 502, growing the free stack with 503.
-int32_t AllocImageSlot();
-// Releases slot i (lock, record zeroed, index pushed); nothing for a bad or free index.
-void FreeImageSlot(int32_t i);
-// Frees an image completely: owned pixels, owned palette, then the slot.
-void FreeImageMemory(int32_t i);
-// True when i names a valid slot.
-bool ValidImageIndex(int32_t i);
-
-// Image building blocks; each returns the new index or 0 on failure.
-int32_t ImageFrame(uint8_t* memory, int32_t width, int32_t height, int32_t mode);
-int32_t ImageNew(int32_t width, int32_t height, int32_t mode);
-void ImageReset(int32_t index);
-void SetImageFont(int32_t font, ScreenImage* image);
-// Resolves an image reference: not passed -> write page, negative -> handle (error 258),
-// 0 or more -> page number (created on demand). Returns the index, 0 after an error.
-int32_t ResolveImageRef(int32_t ref, bool passed);
-void RestorePalette(ScreenImage* image);
-void ResetColours();
+// ---- Text grid -----------------------------------------------------------------------------
 
 // Text grid of an image: text pages `width` x `height`, graphics pages cells of its font.
 int32_t TextColumns(const ScreenImage* image);
 int32_t TextRows(const ScreenImage* image);
-// Cell size of a font handle in pixels (a zero width counts as 1).
-int32_t CellWidth(int32_t font);
-int32_t CellHeight(int32_t font);
 
 // ---- Pages -----------------------------------------------------------------------------------
 
@@ -149,31 +112,10 @@ extern PageRole writePage;       // destination of all output
 extern PageRole readPage;        // source of reading statements (POINT, SCREEN function)
 extern DisplayRole displayPage;  // shown in the window
 
-// Sets a role to the image at index (re-derives the pointer).
+// Makes the image at index the write page (re-derives the pointer).
 void SetWritePage(int32_t index);
-void SetReadPage(int32_t index);
-void SetDisplayPage(int32_t index);
 
-extern int32_t* pageTable;        // image index by page number; 0 = page not built
-extern int32_t pageTableSize;     // entries in pageTable (at least 1)
-extern int32_t activePageNumber;  // page last made active by SCREEN (0 after a mode change)
-
-// Highest page number a program may use (the page table is indexed by page number).
-constexpr int32_t MaxPageNumber = 65535;
-// Makes page n exist (like page 0) and returns its index; 0 after an error (5 for a page
-// number out of range, 7 when memory runs out).
-int32_t EnsurePage(int32_t n);
-
-// ---- Other screen state ----------------------------------------------------------------------
-
-extern int32_t pendingTextCols;    // set by WIDTH before it runs SCREEN 0; -1 none
-extern int32_t pendingTextRows;    // likewise
-extern int32_t pendingTextFont;    // likewise
-extern uint8_t page0IsImage;       // page 0 is a free image given to SCREEN
-extern uint8_t tallTextAllowed;    // LOCATE may grow 80 x 25 to 80 x 50 (start-up screen only)
-extern uint8_t textMemory[65536];  // the first text pages (80 x 25 pages 4096 bytes apart)
-extern uint8_t vgaMemory[64000];   // the SCREEN 13 page
-extern int32_t printerLineWidth;   // WIDTH LPRINT value (80 until set)
+// ---- Words the frame builder reads --------------------------------------------------------
 
 // 1 frames are built automatically; 0 manual display; -1 build one more frame, then 0.
 // Program thread writes; the frame thread reads each pass and stores -1 -> 0. Relaxed: a
@@ -188,13 +130,6 @@ extern std::atomic<int32_t> displayPause;
 // then builds the next frame whole. A stale read costs one frame, repaired by the next.
 extern std::atomic<uint32_t> screenLayoutChanges;
 
-// Stops the frame builder (when automatic display is on and, if checkStarted, the frame
-// thread runs) and bumps screenLayoutChanges; returns whether it paused. ResumeFrameThread
-// takes that result and releases the builder. Pauses nest: the builder runs again when the
-// outermost pause is released.
-bool PauseFrameThread(bool checkStarted);
-void ResumeFrameThread(bool paused);
-
 // ---- Palettes (screen_tables.cpp) ---------------------------------------------------------
 
 // Every entry carries alpha 255 in its top byte.
@@ -202,21 +137,6 @@ extern const std::array<uint32_t, 256> vgaPalette;  // standard VGA default pale
 extern const std::array<uint32_t, 64> egaPalette;   // EGA 64-colour palette
 // SCREEN 10 pseudo-colours 0-8: the colour shown in blink phase 0 and in phase 1.
 extern const std::array<std::array<uint32_t, 2>, 9> monoBlinkTable;
-extern const std::array<uint8_t, 16> screen9Palette;     // egaPalette numbers, entries 0-15
-extern const std::array<uint8_t, 4> screen1Palette;      // vgaPalette numbers, entries 0-3
-extern const std::array<uint8_t, 4> screen10Attributes;  // pseudo-colours of attributes 0-3
-
-// Mode table: what SCREEN n builds and what ImageFrame sets for a mode.
-struct ScreenModeInfo {
-  int32_t mode;           // SCREEN number (256 and 32: free images only)
-  int32_t width, height;  // page size (0 for free-image modes)
-  int32_t bitsPerPixel;   // 1, 2, 4, 8, 16 (text) or 32
-  int32_t font;           // default font handle
-  uint32_t foreColour;    // default foreground
-  uint32_t backColour;    // default background
-};
-// Row for a mode, or null when the mode does not exist.
-const ScreenModeInfo* FindScreenMode(int32_t mode);
 
 // ---- Font metric tables ------------------------------------------------------------------
 // fontWidth, fontHeight and fontFlags (indexed by font handle), the glyph tables and
@@ -253,39 +173,14 @@ void ScreenReset();
 // Start-up: image table with slots 0 and 1 reserved, SCREEN 0, tallTextAllowed.
 void ScreenStartup();
 
-// Converts a PALETTE colour (blue*65536 + green*256 + red, each 0-63) to 0xFFRRGGBB;
-// returns false when the value has other bits set.
-bool PaletteColourToRgb(int32_t colour, uint32_t* rgb);
-
 // ---- Text output (text_output.cpp) ---------------------------------------------------------
-
-extern uint8_t controlCharsOff;      // control characters print as glyphs (statement value 2)
-extern uint8_t literalControlChars;  // set while the function-key line is drawn
-extern uint8_t keyLineOn;            // KEY ON / KEY OFF
-extern uint8_t keyLineForce;         // next DrawKeyLine redraws (SCREEN, CLS)
-extern uint8_t keyLineShown;         // keyLineOn at the last unforced DrawKeyLine
-
-// Keeps the cursor and print area inside the page's text grid whatever happened to the page
-// (a font change on a graphics image, a resize), so that no text store leaves the page.
-void KeepTextStateInGrid(ScreenImage* page);
-
-// Cell attribute for a text page from COLOR values.
-uint8_t TextAttribute(uint32_t foreColour, uint32_t backColour);
 
 // PRINT one string item at the cursor; with newline set, ends the line afterwards.
 void PrintString(BasicString* text, bool newline);
 // The same for raw bytes (used by PRINT helpers, INPUT's echo and the key line).
 void PrintBytes(const uint8_t* bytes, int32_t length, bool newline);
-// The fitting rule: a new line first when the item would not fit on the current line.
-void PrintFit(BasicString* text);
-void PrintFitLength(int32_t length);
 // The comma separator: next 14-column print zone.
 void PrintComma();
-// Cursor to column 1 of the next row, scrolling the print area when needed.
-void NewLine();
-// Stores one character at the cursor without moving it.
-void PutChar(int32_t code);
-
 // PRINT helpers for translated code. A PRINT statement is a sequence of items followed by
 // PrintEnd() (newline) unless it ends with ';' or ','.
 void PrintItem(BasicString* text);  // PrintFit + PrintString(text, no newline)
@@ -309,9 +204,6 @@ void ViewPrintStatement(int32_t top, int32_t bottom, uint32_t passed);
 void ControlCharsStatement(int32_t value);
 // KEY ON / KEY OFF.
 void KeyLineStatement(bool on);
-// Redraws the function-key line on the bottom row of page 0 when needed.
-void DrawKeyLine();
-
 }  // namespace runtime
 
 // The rest of the screen subsystem: pixels, lines, shapes and images (fonts are above).

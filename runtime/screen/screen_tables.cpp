@@ -2,7 +2,7 @@
 #include <array>
 #include <cstdint>
 
-#include "screen/screen.h"
+#include "screen/screen_internal.h"
 
 namespace runtime {
 

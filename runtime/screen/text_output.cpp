@@ -5,7 +5,7 @@
 
 #include "ground/ground.h"
 #include "platform/platform.h"
-#include "screen/screen.h"
+#include "screen/screen_internal.h"
 #include "values/values.h"
 
 namespace runtime {
@@ -183,14 +183,6 @@ void PrintBytes(const uint8_t* bytes, int32_t length, bool newline) {
   if (ErrorPending()) return;
   ScreenImage* page = writePage.image;
   if (page == nullptr) return;
-  if (page->isConsole != 0) {
-    if (length > 0) std::fwrite(bytes, 1, static_cast<size_t>(length), stdout);
-    if (newline) {
-      std::fputc('\n', stdout);
-      std::fflush(stdout);
-    }
-    return;
-  }
   KeepTextStateInGrid(page);
   if (page->lineEndHold != 0) {
     if (length > 0) {

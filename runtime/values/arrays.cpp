@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "ground/ground.h"
-#include "values/values.h"
+#include "values/values_internal.h"
 
 namespace runtime {
 

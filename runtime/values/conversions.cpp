@@ -3,7 +3,7 @@
 #include <climits>
 #include <cmath>
 
-#include "values/values.h"
+#include "values/values_internal.h"
 
 namespace runtime {
 

@@ -10,7 +10,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "values/values.h"
+#include "values/values_internal.h"
 
 namespace runtime {
 

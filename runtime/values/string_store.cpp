@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "ground/ground.h"
-#include "values/values.h"
+#include "values/values_internal.h"
 
 namespace runtime {
 
@@ -218,9 +218,6 @@ void GrowDestination(BasicString* d, BasicString* s) {
 // ================================================================================================
 // Start-up
 // ================================================================================================
-
-void ResetConventionalMemory();  // conventional_memory.cpp
-void ResetStaticStorage();       // arrays.cpp
 
 void StringStoreStartup() {
   ResetConventionalMemory();

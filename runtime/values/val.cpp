@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "ground/ground.h"
-#include "values/values.h"
+#include "values/values_internal.h"
 
 namespace runtime {
 

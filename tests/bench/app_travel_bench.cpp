@@ -9,8 +9,8 @@
 #include "bench_timing.h"
 #include "ground/ground_internal.h"
 #include "lifecycle/lifecycle_internal.h"
-#include "screen/screen.h"
-#include "values/values.h"
+#include "screen/screen_internal.h"
+#include "values/values_internal.h"
 
 using namespace runtime;
 

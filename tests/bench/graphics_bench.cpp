@@ -9,7 +9,7 @@
 #include "bench_timing.h"
 #include "ground/ground_internal.h"
 #include "lifecycle/lifecycle_internal.h"
-#include "screen/screen.h"
+#include "screen/screen_internal.h"
 
 using namespace runtime;
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "bench_timing.h"
-#include "values/values.h"
+#include "values/values_internal.h"
 
 using namespace runtime;
 

@@ -5,7 +5,7 @@
 #include "ground/ground_internal.h"
 #include "lifecycle/lifecycle_internal.h"
 #include "platform/platform.h"
-#include "screen/screen.h"
+#include "screen/screen_internal.h"
 
 using namespace runtime;
 

@@ -4,10 +4,10 @@
 
 #include "ground/ground_internal.h"
 #include "lifecycle/lifecycle_internal.h"
-#include "display/display.h"
-#include "display/input.h"
+#include "display/display_internal.h"
+#include "display/input_internal.h"
 #include "platform/platform.h"
-#include "values/values.h"
+#include "values/values_internal.h"
 
 using namespace runtime;
 

@@ -4,8 +4,8 @@
 
 #include "ground/ground_internal.h"
 #include "lifecycle/lifecycle_internal.h"
-#include "display/display.h"
-#include "screen/screen.h"
+#include "display/display_internal.h"
+#include "screen/screen_internal.h"
 
 using namespace runtime;
 

@@ -2,7 +2,7 @@
 #include <cstdlib>
 
 #include "spine_say.h"
-#include "values/values.h"
+#include "values/values_internal.h"
 
 using namespace runtime;
 

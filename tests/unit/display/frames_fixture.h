@@ -6,8 +6,8 @@
 #include <cstring>
 #include <vector>
 
-#include "display/display.h"
-#include "screen/screen.h"
+#include "display/display_internal.h"
+#include "screen/screen_internal.h"
 
 using namespace runtime;
 

@@ -2,7 +2,7 @@
 // ring's invariant check.
 #include <gtest/gtest.h>
 
-#include "display/display.h"
+#include "display/display_internal.h"
 #include "frames_fixture.h"
 
 using namespace runtime;

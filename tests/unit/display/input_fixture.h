@@ -11,12 +11,12 @@
 
 #include "ground/ground_internal.h"
 #include "lifecycle/lifecycle_internal.h"
-#include "display/display.h"
-#include "display/input.h"
+#include "display/display_internal.h"
+#include "display/input_internal.h"
 #include "keyboard_fixture.h"
 #include "platform/platform.h"
-#include "screen/screen.h"
-#include "values/values.h"
+#include "screen/screen_internal.h"
+#include "values/values_internal.h"
 
 using namespace runtime;
 

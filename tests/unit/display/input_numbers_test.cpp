@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "display/input.h"
+#include "display/input_internal.h"
 
 using namespace runtime;
 

@@ -8,8 +8,8 @@
 
 #include "ground/ground_internal.h"
 #include "lifecycle/lifecycle_internal.h"
-#include "display/input.h"
-#include "values/values.h"
+#include "display/input_internal.h"
+#include "values/values_internal.h"
 
 using namespace runtime;
 

@@ -5,10 +5,10 @@
 
 #include "ground/ground_internal.h"
 #include "lifecycle/lifecycle_internal.h"
-#include "display/display.h"
-#include "display/input.h"
+#include "display/display_internal.h"
+#include "display/input_internal.h"
 #include "frames_fixture.h"
-#include "screen/screen.h"
+#include "screen/screen_internal.h"
 
 using namespace runtime;
 

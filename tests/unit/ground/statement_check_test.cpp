@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "ground_test_support.h"
-#include "display/input.h"
+#include "display/input_internal.h"
 #include "platform/platform.h"
 
 using namespace runtime;

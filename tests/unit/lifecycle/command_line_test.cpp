@@ -7,7 +7,7 @@
 #include <string>
 
 #include "ground_test_support.h"
-#include "values/values.h"
+#include "values/values_internal.h"
 
 using namespace runtime;
 

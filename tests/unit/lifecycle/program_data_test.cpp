@@ -5,8 +5,8 @@
 
 #include "ground_test_support.h"
 #include "screen/graphics.h"
-#include "screen/screen.h"
-#include "values/values.h"
+#include "screen/screen_internal.h"
+#include "values/values_internal.h"
 
 using namespace runtime;
 

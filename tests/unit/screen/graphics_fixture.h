@@ -10,8 +10,8 @@
 
 #include "ground/ground_internal.h"
 #include "lifecycle/lifecycle_internal.h"
-#include "screen/screen.h"
-#include "values/values.h"
+#include "screen/screen_internal.h"
+#include "values/values_internal.h"
 
 using namespace runtime;
 

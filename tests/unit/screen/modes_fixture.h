@@ -11,9 +11,9 @@
 
 #include "ground/ground_internal.h"
 #include "lifecycle/lifecycle_internal.h"
-#include "display/input.h"
-#include "screen/screen.h"
-#include "values/values.h"
+#include "display/input_internal.h"
+#include "screen/screen_internal.h"
+#include "values/values_internal.h"
 
 using namespace runtime;
 

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "display/display.h"
+#include "display/display_internal.h"
 #include "modes_fixture.h"
 #include "png_file.h"
 

@@ -5,7 +5,7 @@
 #include <atomic>
 #include <thread>
 
-#include "display/display.h"
+#include "display/display_internal.h"
 #include "modes_fixture.h"
 #include "platform/platform.h"
 

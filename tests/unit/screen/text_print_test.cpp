@@ -169,18 +169,6 @@ TEST_F(PrintTest, BellPrintsNothing) {
   EXPECT_EQ(Page()->cursorCol, 2);
 }
 
-TEST_F(PrintTest, ConsoleImagesWriteToStandardOutput) {
-  const int32_t index = ImageNew(80, 25, 0);
-  SetWritePage(index);
-  Page()->isConsole = 1;
-  testing::internal::CaptureStdout();
-  Raw("to the console", true);
-  Raw("", true);
-  const std::string out = testing::internal::GetCapturedStdout();
-  EXPECT_EQ(out, "to the console\n\n");
-  EXPECT_EQ(Row(1), std::string(80, ' ')) << "nothing reaches the cells";
-}
-
 TEST_F(PrintTest, ControlCharactersOffPrintsGlyphs) {
   ControlCharsStatement(2);
   Raw("\x0d\x1c", false);

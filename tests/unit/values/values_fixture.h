@@ -7,7 +7,7 @@
 
 #include "ground/ground_internal.h"
 #include "lifecycle/lifecycle_internal.h"
-#include "values/values.h"
+#include "values/values_internal.h"
 
 using namespace runtime;
 
