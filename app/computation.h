@@ -14,7 +14,9 @@ namespace trevana {
 using Extended = long double;
 
 // Rounds the statement's extended result to the single-precision variable it is stored in.
-inline float StoreSingle(Extended value) { return static_cast<float>(value); }
+inline float StoreSingle(Extended value) {
+  return static_cast<float>(value);
+}
 
 // FOR var = 1 TO count: the body runs while var is not greater than count, compared in
 // double precision (so a count that is not a number ends the loop at once).
@@ -23,7 +25,9 @@ inline bool ForContinues(float var, float count) {
 }
 
 // NEXT var: var + 1 stored as a single.
-inline float ForStep(float var) { return StoreSingle(Extended(var) + 1); }
+inline float ForStep(float var) {
+  return StoreSingle(Extended(var) + 1);
+}
 
 // sum + a * b (the moment sum of the vehicle and the effect of a placement).
 inline float SumOfProduct(float sum, float a, float b) {
@@ -31,11 +35,17 @@ inline float SumOfProduct(float sum, float a, float b) {
 }
 
 // a + b and a - b (the weight sum, the length, the travel range, dY, dX, the position step).
-inline float Sum(float a, float b) { return StoreSingle(Extended(a) + Extended(b)); }
-inline float Difference(float a, float b) { return StoreSingle(Extended(a) - Extended(b)); }
+inline float Sum(float a, float b) {
+  return StoreSingle(Extended(a) + Extended(b));
+}
+inline float Difference(float a, float b) {
+  return StoreSingle(Extended(a) - Extended(b));
+}
 
 // a / b with IEEE results for a zero divisor (the slope, the centroid, the increment).
-inline float Quotient(float a, float b) { return StoreSingle(Extended(a) / Extended(b)); }
+inline float Quotient(float a, float b) {
+  return StoreSingle(Extended(a) / Extended(b));
+}
 
 // The centroid cut toward minus infinity at the third decimal: floor(centroid x 1000) / 1000,
 // the product and floor in double precision, the division too, rounded once to single.
@@ -47,7 +57,9 @@ inline float Rise(float x, float x0, float slope) {
 }
 
 // The first-axle position for method 1: point position minus the offset of the axle on it.
-inline float PositionOnPoint(float pointX, float axleOffset) { return Difference(pointX, axleOffset); }
+inline float PositionOnPoint(float pointX, float axleOffset) {
+  return Difference(pointX, axleOffset);
+}
 
 // The index expression axleCount - j + 1 of method 1 (the last axle first).
 inline float ReverseAxleIndex(float axleCount, float j) {
@@ -55,7 +67,9 @@ inline float ReverseAxleIndex(float axleCount, float j) {
 }
 
 // The diagram's scales: 540 / last position and 100 / (ilMax - ilMin).
-inline float DiagramXScale(float lastX) { return StoreSingle(Extended(540) / Extended(lastX)); }
+inline float DiagramXScale(float lastX) {
+  return StoreSingle(Extended(540) / Extended(lastX));
+}
 inline float DiagramYScale(float ilMax, float ilMin) {
   return StoreSingle(Extended(100) / (Extended(ilMax) - Extended(ilMin)));
 }

@@ -9,16 +9,16 @@ namespace trevana {
 
 // The effect of one placement (method 1 at 145-155, methods 2 and 3 at 118-128).
 struct EffectLines {
-  uint32_t effectZero;        // effect = 0
-  uint32_t forAxle;           // FOR i = 1 TO axleCount
-  uint32_t axlePosition;      // axlePos(i) = axleX(i) + firstAxlePos
-  uint32_t gosubOrdinate;     // GOSUB OrdinateAt
-  uint32_t effectSum;         // effect = effect + axleOrd(i) * axleP(i)
-  uint32_t nextAxle;          // NEXT i
-  uint32_t ifGreater;         // IF effect > maxEffect THEN
-  uint32_t maxEffect;         // maxEffect = effect
-  uint32_t maxPosition;       // maxPosition = firstAxlePos
-  int32_t ordinateReturn;     // return point of its GOSUB OrdinateAt
+  uint32_t effectZero;     // effect = 0
+  uint32_t forAxle;        // FOR i = 1 TO axleCount
+  uint32_t axlePosition;   // axlePos(i) = axleX(i) + firstAxlePos
+  uint32_t gosubOrdinate;  // GOSUB OrdinateAt
+  uint32_t effectSum;      // effect = effect + axleOrd(i) * axleP(i)
+  uint32_t nextAxle;       // NEXT i
+  uint32_t ifGreater;      // IF effect > maxEffect THEN
+  uint32_t maxEffect;      // maxEffect = effect
+  uint32_t maxPosition;    // maxPosition = firstAxlePos
+  int32_t ordinateReturn;  // return point of its GOSUB OrdinateAt
 };
 inline constexpr EffectLines travelEffectLines{118, 119, 120, 121, 122, 123, 124, 125, 126, 15};
 inline constexpr EffectLines coordinateEffectLines{145, 146, 147, 148, 149, 150, 151, 152, 153, 17};
@@ -40,7 +40,8 @@ struct OrdinateLines {
   uint32_t nextPoint;   // NEXT k
   uint32_t ret;         // RETURN
 };
-inline constexpr OrdinateLines ordinateLines{167, 168, 169, 170, 171, 173, 174, 175, 176, 177, 178, 179, 181, 183};
+inline constexpr OrdinateLines ordinateLines{167, 168, 169, 170, 171, 173, 174,
+                                             175, 176, 177, 178, 179, 181, 183};
 
 // TrackOrdinateRange inside the point entry, 249-254.
 struct RangeLines {
@@ -85,20 +86,21 @@ constexpr bool Ascending(const T (&lines)[N], uint32_t first, uint32_t last) {
 }
 static_assert([] {
   const EffectLines& t = travelEffectLines;
-  const uint32_t l[] = {t.effectZero, t.forAxle, t.axlePosition, t.gosubOrdinate, t.effectSum,
-                        t.nextAxle, t.ifGreater, t.maxEffect, t.maxPosition};
+  const uint32_t l[] = {t.effectZero, t.forAxle,   t.axlePosition, t.gosubOrdinate, t.effectSum,
+                        t.nextAxle,   t.ifGreater, t.maxEffect,    t.maxPosition};
   return Ascending(l, 118, 128);
 }());
 static_assert([] {
   const EffectLines& t = coordinateEffectLines;
-  const uint32_t l[] = {t.effectZero, t.forAxle, t.axlePosition, t.gosubOrdinate, t.effectSum,
-                        t.nextAxle, t.ifGreater, t.maxEffect, t.maxPosition};
+  const uint32_t l[] = {t.effectZero, t.forAxle,   t.axlePosition, t.gosubOrdinate, t.effectSum,
+                        t.nextAxle,   t.ifGreater, t.maxEffect,    t.maxPosition};
   return Ascending(l, 145, 155);
 }());
 static_assert([] {
   const OrdinateLines& t = ordinateLines;
-  const uint32_t l[] = {t.clear, t.forPoint, t.ifExact, t.exactOrd, t.exactEnd, t.ifSegment, t.dY,
-                        t.dX, t.slope, t.rise, t.segmentOrd, t.segmentEnd, t.nextPoint, t.ret};
+  const uint32_t l[] = {t.clear,      t.forPoint,   t.ifExact,   t.exactOrd, t.exactEnd,
+                        t.ifSegment,  t.dY,         t.dX,        t.slope,    t.rise,
+                        t.segmentOrd, t.segmentEnd, t.nextPoint, t.ret};
   return Ascending(l, 167, 183);
 }());
 static_assert([] {
@@ -120,26 +122,26 @@ static_assert([] {
 
 // Return-point numbers of the GOSUB statements, 1 upward in source order.
 enum ReturnPoint : int32_t {
-  ReturnResetAnalysis = 1,       // line 25
-  ReturnBannerWait = 2,          // line 26
-  ReturnMenuOption = 3,          // line 40
-  ReturnOption1Placement = 4,    // line 41
-  ReturnOption2Vehicle = 5,      // line 42
-  ReturnOption2Placement = 6,    // line 42
-  ReturnDefineLine = 7,          // line 47
-  ReturnDrawDiagram = 8,         // line 48
-  ReturnFirstVehicle = 9,        // line 49
-  ReturnFirstPlacement = 10,     // line 50
-  ReturnReportWait = 11,         // line 59
-  ReturnMethodOption = 12,       // line 82
-  ReturnCoordinates = 13,        // line 84
-  ReturnTravel = 14,             // line 86
-  ReturnTravelOrdinate = 15,     // line 121
-  ReturnAdvance = 16,            // line 130
-  ReturnCoordinateOrdinate = 17, // line 148
-  ReturnVehicleWait = 18,        // line 225
-  ReturnLineWait = 19,           // line 256
-  ReturnDiagramWait = 20,        // line 294
+  ReturnResetAnalysis = 1,        // line 25
+  ReturnBannerWait = 2,           // line 26
+  ReturnMenuOption = 3,           // line 40
+  ReturnOption1Placement = 4,     // line 41
+  ReturnOption2Vehicle = 5,       // line 42
+  ReturnOption2Placement = 6,     // line 42
+  ReturnDefineLine = 7,           // line 47
+  ReturnDrawDiagram = 8,          // line 48
+  ReturnFirstVehicle = 9,         // line 49
+  ReturnFirstPlacement = 10,      // line 50
+  ReturnReportWait = 11,          // line 59
+  ReturnMethodOption = 12,        // line 82
+  ReturnCoordinates = 13,         // line 84
+  ReturnTravel = 14,              // line 86
+  ReturnTravelOrdinate = 15,      // line 121
+  ReturnAdvance = 16,             // line 130
+  ReturnCoordinateOrdinate = 17,  // line 148
+  ReturnVehicleWait = 18,         // line 225
+  ReturnLineWait = 19,            // line 256
+  ReturnDiagramWait = 20,         // line 294
 };
 
 }  // namespace trevana

@@ -10,10 +10,10 @@
 #include <cstdint>
 
 #include "computation.h"
-#include "trevana.h"
-#include "line_numbers.h"
 #include "lifecycle/lifecycle.h"
+#include "line_numbers.h"
 #include "screen/screen.h"
+#include "trevana.h"
 #include "values/values.h"
 
 namespace trevana {
@@ -22,31 +22,31 @@ using namespace runtime;
 
 // The numeric variables, one block of static storage (all SINGLE).
 struct ProgramVariables {
-  float axleCount;       // number of axles, as entered
-  float ilCount;         // number of influence-line points, as entered
-  float momentSum;       // sum of axleX(i) x axleP(i)
-  float vehicleWeight;   // sum of axleP(i)
-  float centroid;        // centroid offset, cut at the third decimal
-  float vehicleLength;   // axleX(axleCount) - axleX(1)
-  float ilMax;           // largest ordinate entered (from 0)
-  float ilMin;           // smallest ordinate entered (from 0)
-  float firstAxlePos;    // the vehicle's reference position
-  float effect;          // load effect of the current placement
-  float maxEffect;       // largest effect since the last report
-  float maxPosition;     // firstAxlePos of that placement
-  float startPos;        // travel start (the defined position in method 3)
-  float finishPos;       // travel finish
-  float travelRange;     // finishPos - startPos
-  float incrementCount;  // increments of method 2
-  float increment;       // step of firstAxlePos
-  float option;          // last key read by ReadOption: 1 to 4
-  float xScale;          // diagram: pixels per metre
-  float yScale;          // diagram: pixels per ordinate unit
+  float axleCount;            // number of axles, as entered
+  float ilCount;              // number of influence-line points, as entered
+  float momentSum;            // sum of axleX(i) x axleP(i)
+  float vehicleWeight;        // sum of axleP(i)
+  float centroid;             // centroid offset, cut at the third decimal
+  float vehicleLength;        // axleX(axleCount) - axleX(1)
+  float ilMax;                // largest ordinate entered (from 0)
+  float ilMin;                // smallest ordinate entered (from 0)
+  float firstAxlePos;         // the vehicle's reference position
+  float effect;               // load effect of the current placement
+  float maxEffect;            // largest effect since the last report
+  float maxPosition;          // firstAxlePos of that placement
+  float startPos;             // travel start (the defined position in method 3)
+  float finishPos;            // travel finish
+  float travelRange;          // finishPos - startPos
+  float incrementCount;       // increments of method 2
+  float increment;            // step of firstAxlePos
+  float option;               // last key read by ReadOption: 1 to 4
+  float xScale;               // diagram: pixels per metre
+  float yScale;               // diagram: pixels per ordinate unit
   float dY, dX, slope, rise;  // interpolation of one segment
-  float i;               // axle loop variable
-  float j;               // inner placement loop and diagram segment loop variable
-  float k;               // point loop variable (point entry and the ordinate search)
-  float pointNo;         // outer loop of method 1 over the points
+  float i;                    // axle loop variable
+  float j;                    // inner placement loop and diagram segment loop variable
+  float k;                    // point loop variable (point entry and the ordinate search)
+  float pointNo;              // outer loop of method 1 over the points
 };
 
 // Everything the program declares, created once on the first entry of the main routine.
@@ -71,11 +71,15 @@ void DeclareProgramData();
 
 // ---- The per-statement step ------------------------------------------------------------------
 
-inline void At(uint32_t line) { STMT(line, program.mark); }
+inline void At(uint32_t line) {
+  STMT(line, program.mark);
+}
 
 // The condition of an IF, DO or LOOP: true while a runtime error is pending, so that the check
 // reports it before the program goes on.
-inline bool Condition(bool value) { return value || ErrorPending(); }
+inline bool Condition(bool value) {
+  return value || ErrorPending();
+}
 
 // ---- Array elements ----------------------------------------------------------------------------
 

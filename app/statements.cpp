@@ -3,9 +3,9 @@
 #include <cmath>
 #include <cstring>
 
-#include "program.h"
 #include "display/input.h"
 #include "platform/platform.h"
+#include "program.h"
 
 namespace trevana {
 
@@ -95,9 +95,13 @@ void InputQuestion(float* target) {
   InputSingle(target, 1);
 }
 
-void InputInline(float* target) { InputSingle(target, 0); }
+void InputInline(float* target) {
+  InputSingle(target, 0);
+}
 
-void InputRowEnd(float* target) { InputSingle(target, 1); }
+void InputRowEnd(float* target) {
+  InputSingle(target, 1);
+}
 
 BasicString* Inkey() {
   BasicString* key = ReadInkey();
@@ -106,9 +110,13 @@ BasicString* Inkey() {
   return key;
 }
 
-void AssignText(BasicString* s, const char* literal) { AssignString(s, NewLiteralString(literal)); }
+void AssignText(BasicString* s, const char* literal) {
+  AssignString(s, NewLiteralString(literal));
+}
 
-void AssignValue(BasicString* s, BasicString* value) { AssignString(s, value); }
+void AssignValue(BasicString* s, BasicString* value) {
+  AssignString(s, value);
+}
 
 bool Equals(BasicString* s, const char* literal) {
   const size_t n = std::strlen(literal);
@@ -124,6 +132,8 @@ void Gosub(int32_t returnPoint, void (*subroutine)()) {
   if (lastReturnPoint != returnPoint && !ErrorPending()) RaiseError(kReturnWithoutGosub);
 }
 
-void ReturnStatement() { lastReturnPoint = GosubPop(); }
+void ReturnStatement() {
+  lastReturnPoint = GosubPop();
+}
 
 }  // namespace trevana

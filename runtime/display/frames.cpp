@@ -3,8 +3,8 @@
 #include <cstring>
 #include <utility>
 
-#include "ground/ground.h"
 #include "display/display_internal.h"
+#include "ground/ground.h"
 #include "platform/platform.h"
 #include "screen/screen.h"
 
@@ -179,9 +179,13 @@ void BuildFrameOf(ScreenImage* page, bool takeDisplayPage) {
 
 }  // namespace
 
-void BuildFrameFrom(ScreenImage* page) { BuildFrameOf(page, false); }
+void BuildFrameFrom(ScreenImage* page) {
+  BuildFrameOf(page, false);
+}
 
-void BuildFrame() { BuildFrameOf(nullptr, true); }
+void BuildFrame() {
+  BuildFrameOf(nullptr, true);
+}
 
 void DisplayNow() {
   if (autoDisplay.load(std::memory_order_relaxed) != 0) {

@@ -2,8 +2,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "ground/ground.h"
 #include "display/display_internal.h"
+#include "ground/ground.h"
 #include "platform/platform.h"
 #include "screen/screen.h"
 

@@ -2,8 +2,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "ground/ground.h"
 #include "display/display_internal.h"
+#include "ground/ground.h"
 #include "screen/screen.h"
 
 namespace runtime {

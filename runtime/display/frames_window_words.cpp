@@ -2,8 +2,8 @@
 #include <mutex>
 #include <string>
 
-#include "ground/ground.h"
 #include "display/display_internal.h"
+#include "ground/ground.h"
 #include "platform/platform.h"
 #include "values/values.h"
 

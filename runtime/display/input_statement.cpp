@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "ground/ground.h"
 #include "display/display.h"
 #include "display/input_internal.h"
+#include "ground/ground.h"
 #include "platform/platform.h"
 #include "screen/screen.h"
 #include "values/values.h"

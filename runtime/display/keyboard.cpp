@@ -3,8 +3,8 @@
 #include <atomic>
 #include <mutex>
 
-#include "ground/ground.h"
 #include "display/input_internal.h"
+#include "ground/ground.h"
 #include "platform/platform.h"
 #include "values/values.h"
 

@@ -5,9 +5,9 @@
 #include <mutex>
 #include <vector>
 
-#include "ground/ground.h"
 #include "display/display.h"
 #include "display/input.h"
+#include "ground/ground.h"
 #include "screen/screen.h"
 
 namespace runtime {

@@ -128,7 +128,7 @@ static_assert(std::size(kCriticalErrors) == 26, "9 named critical errors and 502
 
 const char* ErrorMessage(uint32_t n) {
   for (const ErrorText& row : kErrorMessages) {
-    if (row.number == n) return row.message;
+    if (static_cast<uint32_t>(row.number) == n) return row.message;
   }
   return "Unprintable error";
 }

@@ -70,7 +70,6 @@ extern std::atomic<int32_t> windowAllowed;
 // reads it (acquire). A stale 0 only means the window is not there yet.
 extern std::atomic<int32_t> windowCreated;
 
-
 // ============================================================================================
 // Clock reference (set once at start-up, before any thread starts)
 // ============================================================================================
@@ -105,7 +104,6 @@ int32_t GosubDepth();
 int32_t GrownGosubCapacity(int32_t capacity);
 int32_t GosubCapacity();
 void GosubClear();
-
 
 // ============================================================================================
 // Event traps: ON TIMER and KEY(n)
@@ -187,7 +185,6 @@ inline bool ErrorPending() {
 // Statement check, error pending: shows the error dialog. No ends the program; Yes (or a
 // failed box) clears the error and the routine continues with the next statement.
 void ReportError();
-
 
 // Shows a critical error's box (OK, system modal) and ends the process with exit code 0.
 [[noreturn]] void CriticalErrorExit(const char* text, const char* caption);

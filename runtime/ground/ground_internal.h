@@ -25,7 +25,6 @@ void DispatchTimerTraps();
 // The same for KEY(1..31) traps with pending events.
 void DispatchKeyTraps();
 
-
 // ---- Error texts (pure) -------------------------------------------------------------------
 // The dialog's message for an ordinary error number, or "Unprintable error".
 const char* ErrorMessage(uint32_t n);

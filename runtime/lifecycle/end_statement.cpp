@@ -1,8 +1,8 @@
 // END: the "Press any key to continue" prompt and the wait for a key.
-#include "lifecycle/lifecycle_internal.h"
 #include "display/display.h"
 #include "display/input.h"
 #include "host/host.h"
+#include "lifecycle/lifecycle_internal.h"
 #include "platform/platform.h"
 #include "screen/screen.h"
 #include "values/values.h"

@@ -1,12 +1,12 @@
 // The frame thread's loop (frames, the BIOS tick count, lock keys) and the shutdown.
 #include <atomic>
 
-#include "lifecycle/lifecycle_internal.h"
 #include "display/display.h"
-#include "screen/screen.h"
 #include "display/input.h"
 #include "host/host.h"
+#include "lifecycle/lifecycle_internal.h"
 #include "platform/platform.h"
+#include "screen/screen.h"
 #include "values/values.h"
 
 namespace runtime {

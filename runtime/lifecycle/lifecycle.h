@@ -51,19 +51,19 @@ int RuntimeMain(int argc, char** argv, void (*mainRoutine)(), const WindowLayer&
 //   PrintString(...); STMT(120, mark);
 // One relaxed load of eventPending; the check only when it is set; then the statement's
 // temporary strings are released back to mark.
-#define STMT(line, mark)                                                           \
-  do {                                                                             \
+#define STMT(line, mark)                                                             \
+  do {                                                                               \
     if (::runtime::eventPending.load(std::memory_order_relaxed) != 0) [[unlikely]] { \
-      ::runtime::StatementCheck(line);                                             \
-    }                                                                              \
-    ::runtime::CleanupTemporaries(mark);                                           \
+      ::runtime::StatementCheck(line);                                               \
+    }                                                                                \
+    ::runtime::CleanupTemporaries(mark);                                             \
   } while (0)
 // The same without temporaries to release (a statement that made no strings).
-#define STMT_CHECK(line)                                                           \
-  do {                                                                             \
+#define STMT_CHECK(line)                                                             \
+  do {                                                                               \
     if (::runtime::eventPending.load(std::memory_order_relaxed) != 0) [[unlikely]] { \
-      ::runtime::StatementCheck(line);                                             \
-    }                                                                              \
+      ::runtime::StatementCheck(line);                                               \
+    }                                                                                \
   } while (0)
 
 // ============================================================================================

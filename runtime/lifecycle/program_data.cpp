@@ -2,8 +2,8 @@
 #include <cstring>
 #include <vector>
 
-#include "lifecycle/lifecycle_internal.h"
 #include "host/host.h"
+#include "lifecycle/lifecycle_internal.h"
 #include "screen/graphics.h"
 #include "screen/screen.h"
 #include "values/values.h"

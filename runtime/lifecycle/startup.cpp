@@ -1,12 +1,12 @@
 // Process start-up (RuntimeMain) and the program thread's entry work.
 #include <string>
 
-#include "lifecycle/lifecycle_internal.h"
 #include "display/display.h"
 #include "display/input.h"
-#include "screen/screen.h"
 #include "host/host.h"
+#include "lifecycle/lifecycle_internal.h"
 #include "platform/platform.h"
+#include "screen/screen.h"
 #include "values/values.h"
 
 namespace runtime {

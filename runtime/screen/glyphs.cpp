@@ -256,7 +256,8 @@ void SetFont(int32_t handle, int32_t image, uint32_t passed) {
   // No font can be loaded in this system: only the built-in handles are valid.
   if (!IsBuiltinFont(handle)) return RaiseError(kInvalidHandle);
   ScreenImage* target = &imageTable[index];
-  if (target->isText && !(fontFlags[handle] & FontOptionMonospace)) return RaiseError(kIllegalFunctionCall);
+  if (target->isText && !(fontFlags[handle] & FontOptionMonospace))
+    return RaiseError(kIllegalFunctionCall);
   if (target->isText && (target->flags & ScreenPage)) {
     // The frame builder stands still while the cell size changes; without a running frame
     // thread there is nobody to wait for (waiting would never end).

@@ -88,16 +88,31 @@ void StyledLine(double x1, double y1, double x2, double y2, uint32_t colour, uin
 
 // Bits of the graphics statements' "passed" masks (STEP forms and the optional arguments).
 enum : uint32_t {
-  kPsetStep = 1, kPsetColourGiven = 2,
-  kLineFirstPointGiven = 1, kLineSecondStep = 2, kLineFirstStep = 4, kLineColourGiven = 8,
+  kPsetStep = 1,
+  kPsetColourGiven = 2,
+  kLineFirstPointGiven = 1,
+  kLineSecondStep = 2,
+  kLineFirstStep = 4,
+  kLineColourGiven = 8,
   kLineStyleGiven = 16,
-  kViewCoordinatesGiven = 1, kViewScreen = 2, kViewFillGiven = 4, kViewBorderGiven = 8,
-  kWindowCoordinatesGiven = 1, kWindowScreen = 2,
-  kCircleStep = 1, kCircleColourGiven = 2, kCircleStartGiven = 4, kCircleEndGiven = 8,
+  kViewCoordinatesGiven = 1,
+  kViewScreen = 2,
+  kViewFillGiven = 4,
+  kViewBorderGiven = 8,
+  kWindowCoordinatesGiven = 1,
+  kWindowScreen = 2,
+  kCircleStep = 1,
+  kCircleColourGiven = 2,
+  kCircleStartGiven = 4,
+  kCircleEndGiven = 8,
   kCircleAspectGiven = 16,
-  kPaintStep = 1, kPaintFillGiven = 2, kPaintBorderGiven = 4, kPaintTileGiven = 8,
+  kPaintStep = 1,
+  kPaintFillGiven = 2,
+  kPaintBorderGiven = 4,
+  kPaintTileGiven = 8,
   // Image functions: the image reference (or CreateImage's mode, SetFont's image) given.
-  kImageRefGiven = 1, kImageModeGiven = 1,
+  kImageRefGiven = 1,
+  kImageModeGiven = 1,
 };
 // passed: 1 STEP, 2 colour.
 void PsetStatement(float x, float y, uint32_t colour, uint32_t passed);

@@ -268,7 +268,8 @@ void LineStatement(float x1, float y1, float x2, float y2, uint32_t colour, int3
   image->penY = y2;
   if (!(passed & kLineColourGiven)) colour = image->foreColour;
   image->drawColour = colour;
-  const uint32_t pattern = (passed & kLineStyleGiven) ? static_cast<uint32_t>(style) & 0xFFFF : 0xFFFF;
+  const uint32_t pattern =
+      (passed & kLineStyleGiven) ? static_cast<uint32_t>(style) & 0xFFFF : 0xFFFF;
   if (box == 0) {
     StyledLineOn(image, x1, y1, x2, y2, colour, pattern);
   } else if (box == 1) {

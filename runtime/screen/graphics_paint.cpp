@@ -111,7 +111,8 @@ void PaintStatement(float x, float y, uint32_t fill, uint32_t border, uint32_t p
   if (ErrorPending()) return;
   ScreenImage* image = GraphicsWritePage();
   if (!image) return;
-  if (passed & kPaintTileGiven) return RaiseError(kIllegalFunctionCall);  // the tile-pattern form is a separate entry point
+  if (passed & kPaintTileGiven)
+    return RaiseError(kIllegalFunctionCall);  // the tile-pattern form is a separate entry point
   if (!(passed & kPaintFillGiven)) fill = image->foreColour;
   fill &= image->colourMask;
   if (!(passed & kPaintBorderGiven)) border = fill;

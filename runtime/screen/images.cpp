@@ -244,7 +244,8 @@ void SetAlpha(int32_t alpha, uint32_t colour, uint32_t secondColour, int32_t ref
   if (ErrorPending()) return;
   ScreenImage* image = ResolveImage(ref, passed & 4);
   if (!image) return;
-  if (image->bytesPerPixel != 4 || alpha < 0 || alpha > 255) return RaiseError(kIllegalFunctionCall);
+  if (image->bytesPerPixel != 4 || alpha < 0 || alpha > 255)
+    return RaiseError(kIllegalFunctionCall);
   uint32_t* p = reinterpret_cast<uint32_t*>(image->pixels);
   const size_t count = static_cast<size_t>(image->width) * image->height;
   const uint32_t a = static_cast<uint32_t>(alpha) << 24;

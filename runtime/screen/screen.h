@@ -147,15 +147,27 @@ extern const std::array<std::array<uint32_t, 2>, 9> monoBlinkTable;
 // Bits of the statements' "passed" masks: which optional arguments were given. A statement
 // ignores an argument whose bit is clear and applies its default.
 enum : uint32_t {
-  kScreenModeGiven = 1, kScreenColourSwitchGiven = 2, kScreenActivePageGiven = 4,
-  kScreenVisualPageGiven = 8, kScreenRefreshGiven = 16,
-  kWidthColumnsGiven = 1, kWidthRowsGiven = 2,
-  kPaletteAttributeGiven = 1, kPaletteColourGiven = 2,
-  kClsMethodGiven = 1, kClsColourGiven = 2,
-  kLocateRowGiven = 1, kLocateColumnGiven = 2, kLocateCursorGiven = 4, kLocateStartGiven = 8,
+  kScreenModeGiven = 1,
+  kScreenColourSwitchGiven = 2,
+  kScreenActivePageGiven = 4,
+  kScreenVisualPageGiven = 8,
+  kScreenRefreshGiven = 16,
+  kWidthColumnsGiven = 1,
+  kWidthRowsGiven = 2,
+  kPaletteAttributeGiven = 1,
+  kPaletteColourGiven = 2,
+  kClsMethodGiven = 1,
+  kClsColourGiven = 2,
+  kLocateRowGiven = 1,
+  kLocateColumnGiven = 2,
+  kLocateCursorGiven = 4,
+  kLocateStartGiven = 8,
   kLocateStopGiven = 16,
-  kColorForegroundGiven = 1, kColorBackgroundGiven = 2, kColorBorderGiven = 4,
-  kViewPrintTopGiven = 1, kViewPrintBottomGiven = 2,
+  kColorForegroundGiven = 1,
+  kColorBackgroundGiven = 2,
+  kColorBorderGiven = 4,
+  kViewPrintTopGiven = 1,
+  kViewPrintBottomGiven = 2,
 };
 
 // SCREEN mode, colour switch, active page, visual page, refresh. passed: 1 mode, 2 colour

@@ -203,7 +203,8 @@ void ScreenStatement(int32_t mode, int32_t /*colourSwitch*/, int32_t activePage,
   const bool modePassed = (passed & kScreenModeGiven) != 0;
   const bool activePassed = (passed & kScreenActivePageGiven) != 0;
   bool visualPassed = (passed & kScreenVisualPageGiven) != 0;
-  if (tallTextAllowed != 0 && !((passed & 31) == kScreenModeGiven && mode == 0)) tallTextAllowed = 0;
+  if (tallTextAllowed != 0 && !((passed & 31) == kScreenModeGiven && mode == 0))
+    tallTextAllowed = 0;
 
   // Decide between rebuilding the screen and switching pages; check every argument first.
   bool rebuild = false;
@@ -339,8 +340,10 @@ void ResizeImage(int32_t index, int32_t columns, int32_t rows, uint32_t passed) 
     if ((passed & kWidthColumnsGiven) != 0) width = columns;
     if ((passed & kWidthRowsGiven) != 0) height = rows;
   } else {
-    if ((passed & kWidthColumnsGiven) != 0) width = static_cast<int64_t>(columns) * CellWidth(image->font);
-    if ((passed & kWidthRowsGiven) != 0) height = static_cast<int64_t>(rows) * CellHeight(image->font);
+    if ((passed & kWidthColumnsGiven) != 0)
+      width = static_cast<int64_t>(columns) * CellWidth(image->font);
+    if ((passed & kWidthRowsGiven) != 0)
+      height = static_cast<int64_t>(rows) * CellHeight(image->font);
   }
   const int64_t limit = image->isText != 0 ? INT16_MAX : 65535;
   if (width > limit || height > limit) {
@@ -444,7 +447,8 @@ void WidthOnGraphicsPage(int32_t index, int32_t columns, int32_t rows, uint32_t 
 void WidthStatement(int32_t target, int32_t columns, int32_t rows, uint32_t passed) {
   if (ErrorPending()) return;
   if (target == 2) {
-    if ((passed & (kWidthColumnsGiven | kWidthRowsGiven)) == kWidthColumnsGiven && columns >= 1 && columns <= 255) {
+    if ((passed & (kWidthColumnsGiven | kWidthRowsGiven)) == kWidthColumnsGiven && columns >= 1 &&
+        columns <= 255) {
       printerLineWidth = columns;
     } else {
       RaiseError(kIllegalFunctionCall);
@@ -456,7 +460,8 @@ void WidthStatement(int32_t target, int32_t columns, int32_t rows, uint32_t pass
     return;
   }
   tallTextAllowed = 0;
-  if ((passed & (kWidthColumnsGiven | kWidthRowsGiven)) == 0 || ((passed & kWidthColumnsGiven) != 0 && columns <= 0) ||
+  if ((passed & (kWidthColumnsGiven | kWidthRowsGiven)) == 0 ||
+      ((passed & kWidthColumnsGiven) != 0 && columns <= 0) ||
       ((passed & kWidthRowsGiven) != 0 && rows <= 0)) {
     RaiseError(kIllegalFunctionCall);
     return;
@@ -572,7 +577,8 @@ void PaletteStatement(int32_t attribute, int32_t colour, uint32_t passed) {
 
 void ScreenReset() {
   if (ErrorPending()) return;
-  ScreenStatement(0, 0, 0, 0, 0, kScreenModeGiven | kScreenActivePageGiven | kScreenVisualPageGiven);
+  ScreenStatement(0, 0, 0, 0, 0,
+                  kScreenModeGiven | kScreenActivePageGiven | kScreenVisualPageGiven);
   WidthStatement(0, 80, 25, kWidthColumnsGiven | kWidthRowsGiven);
   ScreenImage* page = writePage.image;
   if (page == nullptr) return;

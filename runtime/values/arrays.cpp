@@ -23,11 +23,11 @@ namespace {
 constexpr uint32_t memLockBlockSize = 10000;
 
 struct MemLockState {
-  MemLock* block = nullptr;        // current block of memLockBlockSize records
-  uint32_t blockUsed = 0;          // records handed out from it
-  MemLock** freeList = nullptr;    // released records
-  uint32_t freeCount = 0;          // entries in freeList
-  uint32_t freeCapacity = 0;       // capacity of freeList (1,000 at first, doubling)
+  MemLock* block = nullptr;      // current block of memLockBlockSize records
+  uint32_t blockUsed = 0;        // records handed out from it
+  MemLock** freeList = nullptr;  // released records
+  uint32_t freeCount = 0;        // entries in freeList
+  uint32_t freeCapacity = 0;     // capacity of freeList (1,000 at first, doubling)
 };
 MemLockState locks;
 
@@ -140,7 +140,9 @@ uint8_t* StaticAlloc(size_t bytes) {
   return block;
 }
 
-uint8_t* StaticPosition() { return staticPool.position; }
+uint8_t* StaticPosition() {
+  return staticPool.position;
+}
 
 void StaticRestore(uint8_t* mark) {
   StaticPoolState& p = staticPool;

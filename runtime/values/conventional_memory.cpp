@@ -50,7 +50,9 @@ inline bool SixteenBits(int32_t value, uint32_t* result) {
 uint8_t* conventionalMemory = conventionalBytes;
 uint32_t defSegBase = dataBlockSegment * 16;
 
-uint8_t* SharedZeroArea() { return conventionalMemory + dataBlockAddress + sharedZeroOffset; }
+uint8_t* SharedZeroArea() {
+  return conventionalMemory + dataBlockAddress + sharedZeroOffset;
+}
 
 // Start-up: zero the memory, empty the dynamic area, DEF SEG back to the data block.
 void ResetConventionalMemory() {
@@ -135,7 +137,8 @@ int32_t Peek(int32_t offset) {
     return 0;
   }
   // The BIOS data area is written by other threads: read the byte as one atomic access.
-  return std::atomic_ref<uint8_t>(conventionalMemory[defSegBase + o]).load(std::memory_order_relaxed);
+  return std::atomic_ref<uint8_t>(conventionalMemory[defSegBase + o])
+      .load(std::memory_order_relaxed);
 }
 
 void PokeStatement(int32_t offset, int32_t value) {

@@ -7,7 +7,9 @@
 
 namespace runtime {
 
-int32_t RoundSingleToLong(float v) { return RoundDoubleToLong(static_cast<double>(v)); }
+int32_t RoundSingleToLong(float v) {
+  return RoundDoubleToLong(static_cast<double>(v));
+}
 
 int32_t RoundDoubleToLong(double v) {
   const double r = std::nearbyint(v);
@@ -26,8 +28,12 @@ int32_t SubscriptValue(long double v) {
   return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(RoundToInteger64(v))));
 }
 
-double FixDouble(double v) { return std::trunc(v); }
+double FixDouble(double v) {
+  return std::trunc(v);
+}
 
-long double FixExtended(long double v) { return std::trunc(v); }
+long double FixExtended(long double v) {
+  return std::trunc(v);
+}
 
 }  // namespace runtime

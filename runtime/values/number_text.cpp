@@ -157,7 +157,9 @@ BasicString* StrDouble(double v) {
   return TextString(text, FormatDouble(v, text), doubleTextRoom);
 }
 
-BasicString* StrExtended(long double v) { return StrDouble(static_cast<double>(v)); }
+BasicString* StrExtended(long double v) {
+  return StrDouble(static_cast<double>(v));
+}
 
 BasicString* StrInteger(int16_t v) {
   char text[24];

@@ -41,7 +41,8 @@ void NewDescriptorBlock() {
   auto* block = static_cast<BasicString*>(std::calloc(descriptorBlockSize, sizeof(BasicString)));
   if (block == nullptr) StoreExhausted(kFreeDescriptorsExhausted);
   if (st.descriptorBlockCount == st.descriptorBlocksCapacity) {
-    st.descriptorBlocksCapacity = st.descriptorBlocksCapacity ? st.descriptorBlocksCapacity * 2 : 16;
+    st.descriptorBlocksCapacity =
+        st.descriptorBlocksCapacity ? st.descriptorBlocksCapacity * 2 : 16;
     st.descriptorBlocks = ResizeArray(st.descriptorBlocks, st.descriptorBlocksCapacity, 508);
   }
   st.descriptorBlocks[st.descriptorBlockCount++] = block;
@@ -265,7 +266,8 @@ void StringStoreStartup() {
 // ================================================================================================
 
 BasicString* NewStringGeneral(uint32_t length, bool temporary) {
-  if (length > 0x7fffffffu) StoreExhausted(kTextHeapExhausted);  // a length must fit its signed 32-bit field
+  if (length > 0x7fffffffu)
+    StoreExhausted(kTextHeapExhausted);  // a length must fit its signed 32-bit field
   if (st.heapNextFree + length + heapSpareBytes > st.heapSize) {
     CompactTextHeap(length + heapSpareBytes);
   }
@@ -423,7 +425,9 @@ void FreeStringGeneral(BasicString* s) {
   ReturnRecord(s);
 }
 
-uint32_t TemporaryMark() { return st.temporaryNext; }
+uint32_t TemporaryMark() {
+  return st.temporaryNext;
+}
 
 void CleanupTemporaries(uint32_t mark) {
   while (st.temporaryNext > mark) {
@@ -502,7 +506,9 @@ int CompareStrings(const BasicString* a, const BasicString* b) {
   }
   return (a->length > b->length) - (a->length < b->length);
 }
-inline int32_t Truth(bool b) { return b ? -1 : 0; }
+inline int32_t Truth(bool b) {
+  return b ? -1 : 0;
+}
 }  // namespace
 
 int32_t StringsEqual(const BasicString* a, const BasicString* b) {
@@ -510,7 +516,9 @@ int32_t StringsEqual(const BasicString* a, const BasicString* b) {
   return Truth(a->length == 0 ||
                std::memcmp(a->text, b->text, static_cast<size_t>(a->length)) == 0);
 }
-int32_t StringsDiffer(const BasicString* a, const BasicString* b) { return ~StringsEqual(a, b); }
+int32_t StringsDiffer(const BasicString* a, const BasicString* b) {
+  return ~StringsEqual(a, b);
+}
 int32_t StringLess(const BasicString* a, const BasicString* b) {
   return Truth(CompareStrings(a, b) < 0);
 }
@@ -523,7 +531,9 @@ int32_t StringGreater(const BasicString* a, const BasicString* b) {
 int32_t StringLessOrEqual(const BasicString* a, const BasicString* b) {
   return ~StringGreater(a, b);
 }
-int32_t StringLength(const BasicString* s) { return s->length; }
+int32_t StringLength(const BasicString* s) {
+  return s->length;
+}
 
 // ================================================================================================
 // Invariant check
@@ -541,7 +551,8 @@ const char* CheckList(BasicString** list, uint32_t count, uint32_t lastIndex, bo
     if (s->listIndex != i) return "listIndex does not match the slot";
     if (s->length < 0) return "negative length";
     if (conventional) {
-      if (!s->inConventional || s->readOnly || s->fixedLength) return "wrong kind in conventional list";
+      if (!s->inConventional || s->readOnly || s->fixedLength)
+        return "wrong kind in conventional list";
       if (s->text < st.dataBlock + 256 || s->text + s->length > st.dataBlock + st.textTop) {
         return "conventional text outside the data block's text area";
       }
@@ -576,8 +587,10 @@ const char* CheckList(BasicString** list, uint32_t count, uint32_t lastIndex, bo
 
 const char* StringStoreCheck() {
   if (st.heapCount > st.heapLastIndex + 1) return "heap count beyond the list";
-  if (st.conventionalCount > st.conventionalLastIndex + 1) return "conventional count beyond the list";
-  if (st.textTop < 256 || st.textTop > st.descriptorBottom) return "text top above descriptor bottom";
+  if (st.conventionalCount > st.conventionalLastIndex + 1)
+    return "conventional count beyond the list";
+  if (st.textTop < 256 || st.textTop > st.descriptorBottom)
+    return "text top above descriptor bottom";
   if (const char* why = CheckList(st.heapList, st.heapCount, st.heapLastIndex, false)) return why;
   if (const char* why =
           CheckList(st.conventionalList, st.conventionalCount, st.conventionalLastIndex, true)) {

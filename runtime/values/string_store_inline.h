@@ -29,22 +29,22 @@ struct alignas(64) StringStoreState {
   uint32_t temporaryNext = 1;               // temporary list's next index = the temporary mark
   uint32_t temporaryLastIndex = 0;          // last usable temporary list slot
   // At least the number of records in all descriptor blocks: a push never finds it full.
-  uint32_t freeDescriptorCapacity = 0;      // capacity of the free-descriptor stack
+  uint32_t freeDescriptorCapacity = 0;  // capacity of the free-descriptor stack
   // Temporary list (never re-packed; slot 0 unused; null = hole)
   BasicString** temporaryList = nullptr;  // live temporaries
   // Descriptor pool
-  BasicString* descriptorBlock = nullptr;   // current block of descriptorBlockSize records
-  uint32_t descriptorBlockUsed = 0;         // records handed out from the current block
-  uint32_t descriptorBlockCount = 0;        // entries in descriptorBlocks
-  BasicString** descriptorBlocks = nullptr; // every block ever allocated (freed on re-start-up)
-  uint32_t descriptorBlocksCapacity = 0;    // capacity of descriptorBlocks
+  BasicString* descriptorBlock = nullptr;    // current block of descriptorBlockSize records
+  uint32_t descriptorBlockUsed = 0;          // records handed out from the current block
+  uint32_t descriptorBlockCount = 0;         // entries in descriptorBlocks
+  BasicString** descriptorBlocks = nullptr;  // every block ever allocated (freed on re-start-up)
+  uint32_t descriptorBlocksCapacity = 0;     // capacity of descriptorBlocks
   // Conventional list (address order; null = hole)
   uint32_t conventionalCount = 0;            // slots in use
   BasicString** conventionalList = nullptr;  // one slot per live conventional string
   uint32_t conventionalLastIndex = 0;        // last usable slot
   // Data block in conventional memory
-  uint32_t textTop = 256;           // conventional text grows upward from here
-  uint8_t* dataBlock = nullptr;     // conventionalMemory + dataBlockAddress
+  uint32_t textTop = 256;             // conventional text grows upward from here
+  uint8_t* dataBlock = nullptr;       // conventionalMemory + dataBlockAddress
   uint32_t descriptorBottom = 65536;  // descriptor records grow downward from here
 };
 extern StringStoreState stringStore;
@@ -59,7 +59,8 @@ inline constexpr uint64_t initialHeapSize = 1048576;    // first text heap size
 // soon and a load is forwarded fastest from a store of its own width.
 inline void FillHeapRecord(BasicString* s, uint8_t* text, uint32_t length, uint32_t index) {
   static_assert(sizeof(BasicString) == 56 && offsetof(BasicString, length) == 8 &&
-                offsetof(BasicString, listIndex) == 28 && offsetof(BasicString, fieldBinding) == 48);
+                offsetof(BasicString, listIndex) == 28 &&
+                offsetof(BasicString, fieldBinding) == 48);
   static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__);
 #if defined(__SSE2__)
   auto* p = reinterpret_cast<__m128i*>(s);
@@ -86,8 +87,8 @@ inline void FillHeapRecord(BasicString* s, uint8_t* text, uint32_t length, uint3
   const uint64_t next = st.heapNextFree;
   const uint64_t end = next + length + heapSpareBytes;
   if (free == 0 || count > st.heapLastIndex || end > st.heapSize ||
-      static_cast<int32_t>(length) < 0 ||
-      (temporary && st.temporaryNext > st.temporaryLastIndex)) [[unlikely]] {
+      static_cast<int32_t>(length) < 0 || (temporary && st.temporaryNext > st.temporaryLastIndex))
+      [[unlikely]] {
     return NewStringGeneral(length, temporary);
   }
   BasicString* s = st.freeDescriptors[free - 1];
@@ -112,7 +113,8 @@ inline void FillHeapRecord(BasicString* s, uint8_t* text, uint32_t length, uint3
 // newest remaining string (32 spare bytes behind it).
 [[gnu::always_inline]] inline void FreeString(BasicString* s) {
   StringStoreState& st = stringStore;
-  if (s == nullptr) [[unlikely]] return;
+  if (s == nullptr) [[unlikely]]
+    return;
   const uint32_t index = s->listIndex;
   if ((s->temporaryIndex | s->inConventional | s->fixedLength | s->readOnly) != 0 ||
       s->fieldBinding != nullptr || index + 1 != st.heapCount) [[unlikely]] {

@@ -11,7 +11,9 @@ namespace runtime {
 
 namespace {
 
-inline bool IsBlank(uint8_t c) { return c == ' ' || c == '\t'; }
+inline bool IsBlank(uint8_t c) {
+  return c == ' ' || c == '\t';
+}
 
 // Significant mantissa digits kept; later ones are ignored but still counted as integer digits.
 // The converted text (sign, digits, "E", exponent) must fit a 256-character buffer.
@@ -163,6 +165,8 @@ long double ValExtended(const BasicString* s) {
   return r.value;
 }
 
-double ValString(const BasicString* s) { return static_cast<double>(ValExtended(s)); }
+double ValString(const BasicString* s) {
+  return static_cast<double>(ValExtended(s));
+}
 
 }  // namespace runtime

@@ -158,15 +158,15 @@ void FreeMemLock(MemLock* lock);
 // of n dimensions has the four header words, then four words per dimension (last dimension
 // first), then the memory-lock reference at word 4 + 4n.
 struct ArrayDescriptor {
-  uint8_t* data;         // word 0: first element (the shared zero area when released)
-  uintptr_t reserved1;   // word 1
-  uintptr_t flags;       // word 2: ArrayAllocated | ArrayStatic | ArrayConventional
-  uintptr_t reserved3;   // word 3
-  intptr_t lowerBound;   // word 4: lower bound (a signed 32-bit value)
-  uintptr_t count;       // word 5: element count
-  uintptr_t stride;      // word 6: stride in elements
-  uintptr_t reserved7;   // word 7
-  MemLock* memLock;      // word 8: the array's memory lock
+  uint8_t* data;        // word 0: first element (the shared zero area when released)
+  uintptr_t reserved1;  // word 1
+  uintptr_t flags;      // word 2: ArrayAllocated | ArrayStatic | ArrayConventional
+  uintptr_t reserved3;  // word 3
+  intptr_t lowerBound;  // word 4: lower bound (a signed 32-bit value)
+  uintptr_t count;      // word 5: element count
+  uintptr_t stride;     // word 6: stride in elements
+  uintptr_t reserved7;  // word 7
+  MemLock* memLock;     // word 8: the array's memory lock
 };
 static_assert(sizeof(ArrayDescriptor) == 9 * sizeof(void*));
 enum : uintptr_t {
@@ -202,10 +202,10 @@ void ReleaseProgramArrays();
 
 // What a translated routine remembers on entry and gives back on exit.
 struct RoutineFrame {
-  uint32_t temporaryMark = 0;     // temporary list's next index on entry
+  uint32_t temporaryMark = 0;         // temporary list's next index on entry
   uint8_t* staticPosition = nullptr;  // static pool position on entry
-  uint32_t descriptorBottom = 0;  // data block descriptor bottom on entry
-  MemLock* lock = nullptr;        // the routine's memory lock (kind 3)
+  uint32_t descriptorBottom = 0;      // data block descriptor bottom on entry
+  MemLock* lock = nullptr;            // the routine's memory lock (kind 3)
 };
 // SUB/FUNCTION entry: remember mark, static position and descriptor bottom; new lock kind 3.
 void EnterRoutine(RoutineFrame* frame);
@@ -220,8 +220,8 @@ void ExitRoutine(RoutineFrame* frame);
 // ================================================================================================
 
 inline constexpr uint32_t conventionalMemorySize = 1114099;  // segment 65535:65535 lies inside
-inline constexpr uint32_t biosDataAddress = 0x400;            // BIOS data area 0x400..0x4FF
-inline constexpr uint32_t dataBlockAddress = 1280;            // segment 80, 65,536 bytes
+inline constexpr uint32_t biosDataAddress = 0x400;           // BIOS data area 0x400..0x4FF
+inline constexpr uint32_t dataBlockAddress = 1280;           // segment 80, 65,536 bytes
 inline constexpr uint32_t dataBlockSize = 65536;
 inline constexpr uint32_t dataBlockSegment = 80;
 inline constexpr uint32_t dynamicAreaBottom = 66816;  // conventional dynamic area

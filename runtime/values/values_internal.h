@@ -24,8 +24,8 @@ const char* StringStoreCheck();
 // Infinities give " INF" / "-INF"; not-a-number values give " NAN".
 inline constexpr int32_t singleTextRoom = 16;
 inline constexpr int32_t doubleTextRoom = 32;
-int32_t FormatSingle(float v, char* out);   // out: singleTextRoom bytes
-int32_t FormatDouble(double v, char* out);  // out: doubleTextRoom bytes
+int32_t FormatSingle(float v, char* out);       // out: singleTextRoom bytes
+int32_t FormatDouble(double v, char* out);      // out: doubleTextRoom bytes
 int32_t FormatInteger(int64_t v, char* out);    // out: 21 bytes
 int32_t FormatUnsigned(uint64_t v, char* out);  // out: 21 bytes
 
@@ -37,13 +37,13 @@ struct ValResult {
 ValResult ValText(const uint8_t* text, int32_t length);
 
 struct StaticPoolState {
-  uint8_t* blockStart = nullptr;      // current block
-  uint8_t* position = nullptr;        // next free byte
-  uint8_t* limit = nullptr;           // end of the current block
-  size_t lastBlockSize = 1048576;     // size of the last block requested
-  uint8_t** blocks = nullptr;         // every block ever allocated (freed on re-start-up)
-  uint32_t blockCount = 0;            // entries in blocks
-  uint32_t blocksCapacity = 0;        // capacity of blocks
+  uint8_t* blockStart = nullptr;   // current block
+  uint8_t* position = nullptr;     // next free byte
+  uint8_t* limit = nullptr;        // end of the current block
+  size_t lastBlockSize = 1048576;  // size of the last block requested
+  uint8_t** blocks = nullptr;      // every block ever allocated (freed on re-start-up)
+  uint32_t blockCount = 0;         // entries in blocks
+  uint32_t blocksCapacity = 0;     // capacity of blocks
 };
 extern StaticPoolState staticPool;
 

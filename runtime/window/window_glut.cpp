@@ -4,11 +4,11 @@
 #include <X11/Xlib.h>
 #undef KeyCode
 
-#include "ground/ground.h"
 #include "display/display.h"
-#include "window/window_internal.h"
 #include "display/input.h"
+#include "ground/ground.h"
 #include "platform/platform.h"
+#include "window/window_internal.h"
 
 namespace runtime {
 

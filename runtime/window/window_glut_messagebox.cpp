@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "display/display.h"
-#include "window/window_internal.h"
 #include "platform/platform.h"
+#include "window/window_internal.h"
 
 namespace runtime {
 

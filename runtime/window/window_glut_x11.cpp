@@ -12,10 +12,10 @@
 #include <cmath>
 #include <cstdint>
 
-#include "ground/ground.h"
 #include "display/display.h"
-#include "window/window_internal.h"
+#include "ground/ground.h"
 #include "platform/platform.h"
+#include "window/window_internal.h"
 
 // Xlibint.h (for the wire event types) defines min and max macros: include it last.
 #include <X11/Xlibint.h>

@@ -19,7 +19,9 @@ constexpr int64_t kStatements = 2000000;
 constexpr int64_t kPairs = 20000000;
 
 // A value that changes every statement, with a typical number of digits.
-inline float ValueOf(int64_t i) { return static_cast<float>(i) * 0.37f + 1.25f; }
+inline float ValueOf(int64_t i) {
+  return static_cast<float>(i) * 0.37f + 1.25f;
+}
 
 BasicString* line = nullptr;
 
@@ -46,10 +48,14 @@ void LibraryStatements() {
 // Both pair loops have the same shape: take the bytes, write their first and last byte, hand the
 // pointer to an empty asm statement that may read all memory (so neither the writes nor the
 // allocation can be optimised away, and nothing stays cached in registers across it), release.
-inline void Use(const uint8_t* bytes) { benchmark::DoNotOptimize(bytes); }
+inline void Use(const uint8_t* bytes) {
+  benchmark::DoNotOptimize(bytes);
+}
 
 // Sizes 16, 17, ..., 64, 16, ... for both loops.
-inline uint32_t NextSize(uint32_t size) { return size == 64 ? 16 : size + 1; }
+inline uint32_t NextSize(uint32_t size) {
+  return size == 64 ? 16 : size + 1;
+}
 
 void StorePairs() {
   uint32_t size = 16;

@@ -6,4 +6,6 @@ using namespace runtime;
 
 void ProgramMainRoutine();
 
-int main(int argc, char** argv) { return DriverMain(argc, argv, ProgramMainRoutine); }
+int main(int argc, char** argv) {
+  return DriverMain(argc, argv, ProgramMainRoutine);
+}

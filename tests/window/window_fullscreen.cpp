@@ -1,9 +1,9 @@
 // Window-test routine: some text, then full screen keeping the frame's aspect; waits at END.
 #include <cstring>
 
+#include "display/display_internal.h"
 #include "ground/ground_internal.h"
 #include "lifecycle/lifecycle_internal.h"
-#include "display/display_internal.h"
 #include "screen/screen_internal.h"
 
 using namespace runtime;

@@ -1,10 +1,10 @@
 // Window-test routine: shows every key INKEY$ returns in the window title ("got KEYS"); q ends.
 #include <string>
 
-#include "ground/ground_internal.h"
-#include "lifecycle/lifecycle_internal.h"
 #include "display/display_internal.h"
 #include "display/input_internal.h"
+#include "ground/ground_internal.h"
+#include "lifecycle/lifecycle_internal.h"
 #include "platform/platform.h"
 #include "values/values_internal.h"
 

@@ -2,10 +2,10 @@
 // the window title ("moved DX DY") and waits at END.
 #include <cstdio>
 
-#include "ground/ground_internal.h"
-#include "lifecycle/lifecycle_internal.h"
 #include "display/display_internal.h"
 #include "display/input_internal.h"
+#include "ground/ground_internal.h"
+#include "lifecycle/lifecycle_internal.h"
 #include "platform/platform.h"
 #include "values/values_internal.h"
 

@@ -2,9 +2,9 @@
 // text and waits at END.
 #include <cstring>
 
+#include "display/display_internal.h"
 #include "ground/ground_internal.h"
 #include "lifecycle/lifecycle_internal.h"
-#include "display/display_internal.h"
 #include "screen/screen_internal.h"
 
 using namespace runtime;

@@ -1,7 +1,7 @@
 // Window-test routine: sets the window title (_TITLE), then waits at END.
+#include "display/display_internal.h"
 #include "ground/ground_internal.h"
 #include "lifecycle/lifecycle_internal.h"
-#include "display/display_internal.h"
 #include "values/values_internal.h"
 
 using namespace runtime;

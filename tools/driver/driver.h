@@ -2,10 +2,10 @@
 //
 // How the pieces meet: DriverMain (driver_entry.cpp) reads and parses the script, then runs the
 // runtime (RuntimeMain) with the headless window layer (window_headless.cpp), which starts the
-// script thread from HeadlessWindowRun and then presents frames on the main thread every 8 ms, taking
-// the key and close events that the script posts through a single-producer queue, and serving
-// snapshot requests. The screen text is read by the frame builder's page observer, where the
-// displayed page stands still. Dialogs (HeadlessMessageBox) wait for the script's answer.
+// script thread from HeadlessWindowRun and then presents frames on the main thread every 8 ms,
+// taking the key and close events that the script posts through a single-producer queue, and
+// serving snapshot requests. The screen text is read by the frame builder's page observer, where
+// the displayed page stands still. Dialogs (HeadlessMessageBox) wait for the script's answer.
 #pragma once
 
 #include <atomic>

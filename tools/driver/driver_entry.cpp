@@ -10,8 +10,8 @@
 #include <sstream>
 #include <string>
 
-#include "lifecycle/lifecycle.h"
 #include "driver/driver.h"
+#include "lifecycle/lifecycle.h"
 
 using namespace runtime;
 

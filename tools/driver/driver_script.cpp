@@ -6,10 +6,10 @@
 #include <cstdlib>
 #include <string>
 
-#include "lifecycle/lifecycle.h"
 #include "display/display.h"
 #include "display/input.h"
 #include "driver/driver.h"
+#include "lifecycle/lifecycle.h"
 #include "platform/platform.h"
 #include "values/values.h"
 

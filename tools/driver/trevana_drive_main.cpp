@@ -2,4 +2,6 @@
 #include "app/trevana.h"
 #include "driver/driver.h"
 
-int main(int argc, char** argv) { return DriverMain(argc, argv, trevana::MainRoutine); }
+int main(int argc, char** argv) {
+  return DriverMain(argc, argv, trevana::MainRoutine);
+}

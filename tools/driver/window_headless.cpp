@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "lifecycle/lifecycle.h"
 #include "display/display.h"
 #include "display/input.h"
 #include "driver/driver.h"
+#include "lifecycle/lifecycle.h"
 #include "platform/platform.h"
 
 using namespace runtime;
@@ -223,4 +223,3 @@ void AnswerDialog(uint32_t sequence, int answer) {
   dialogs.answer.store(answer, std::memory_order_release);
   dialogs.answerFor.store(sequence, std::memory_order_release);
 }
-

@@ -8,7 +8,6 @@
 #include <limits>
 #include <vector>
 
-
 namespace trevana {
 namespace {
 
@@ -25,7 +24,11 @@ void ExpectSameSingle(float expected, float actual, const char* what) {
 }
 
 TEST(CentroidCut, CutsTowardMinusInfinityAtTheThirdDecimal) {
-  struct Row { float in; float out; const char* what; };
+  struct Row {
+    float in;
+    float out;
+    const char* what;
+  };
   const Row rows[] = {
       {1.2347f, 1.234f, "cut, not rounded"},
       {1.23456f, 1.234f, "more decimals"},
@@ -43,7 +46,11 @@ TEST(CentroidCut, CutsTowardMinusInfinityAtTheThirdDecimal) {
 
 TEST(SingleArithmetic, RoundsOnceAfterExtendedIntermediates) {
   const float a = 1.0f + std::ldexp(1.0f, -12);  // a * a = 1 + 2^-11 + 2^-24, not a single
-  struct Row { float expected; float actual; const char* what; };
+  struct Row {
+    float expected;
+    float actual;
+    const char* what;
+  };
   const Row rows[] = {
       // The product is not rounded before the sum: the 2^-24 term survives the cancellation.
       {std::ldexp(1.0f, -11) + std::ldexp(1.0f, -24), SumOfProduct(-1.0f, a, a), "sum of product"},
@@ -79,7 +86,11 @@ TEST(SingleArithmetic, SegmentInterpolationStepByStep) {
 }
 
 TEST(ForLoop, RunsWholeNumbersUpToTheCount) {
-  struct Row { float count; int passes; const char* what; };
+  struct Row {
+    float count;
+    int passes;
+    const char* what;
+  };
   const Row rows[] = {
       {0.0f, 0, "zero count runs no pass"},
       {-3.0f, 0, "negative count runs no pass"},
@@ -104,7 +115,11 @@ TEST(ForLoop, RunsWholeNumbersUpToTheCount) {
 }
 
 TEST(Diagram, ScalesAndCoordinates) {
-  struct Row { float expected; float actual; const char* what; };
+  struct Row {
+    float expected;
+    float actual;
+    const char* what;
+  };
   const Row rows[] = {
       {27.0f, DiagramXScale(20.0f), "last point at 20 m"},
       {100.0f, DiagramYScale(1.0f, 0.0f), "ordinates 0..1"},
@@ -123,7 +138,11 @@ TEST(Diagram, ScalesAndCoordinates) {
 }
 
 TEST(TravelLoop, EndTest) {
-  struct Row { float oldPos, newPos, increment, finish; bool ends; const char* what; };
+  struct Row {
+    float oldPos, newPos, increment, finish;
+    bool ends;
+    const char* what;
+  };
   const Row rows[] = {
       {0, 5, 5, 20, false, "normal step"},
       {15, 20, 5, 20, false, "landing on the finish goes on"},
@@ -138,7 +157,8 @@ TEST(TravelLoop, EndTest) {
       {1e10f, 1e10f, 100, 1e10f, true, "method 3 at a huge position"},
       {0, kNaN, 1, 10, true, "position not a number"},
   };
-  for (const Row& r : rows) EXPECT_EQ(r.ends, TravelEnds(r.oldPos, r.newPos, r.increment, r.finish)) << r.what;
+  for (const Row& r : rows)
+    EXPECT_EQ(r.ends, TravelEnds(r.oldPos, r.newPos, r.increment, r.finish)) << r.what;
 }
 
 // Runs the travel loop's positions as the program does and lists them.

@@ -15,7 +15,9 @@ using namespace runtime;
 namespace trevana {
 namespace {
 
-struct Point { float x, y; };
+struct Point {
+  float x, y;
+};
 
 class RoutineTest : public ::testing::Test {
  protected:
@@ -78,7 +80,13 @@ TEST_F(RoutineTest, ElementsOutsideTheArrayReadElementZeroAndSkipAssignments) {
 }
 
 TEST_F(RoutineTest, OrdinateSearchFollowsEntryOrder) {
-  struct Row { std::vector<Point> line; float count; float position; float ordinate; const char* what; };
+  struct Row {
+    std::vector<Point> line;
+    float count;
+    float position;
+    float ordinate;
+    const char* what;
+  };
   const std::vector<Point> triangle{{0, 0}, {10, 1}, {20, 0}};
   const Row rows[] = {
       {triangle, 3, 5, 0.5f, "rising segment"},
@@ -94,7 +102,11 @@ TEST_F(RoutineTest, OrdinateSearchFollowsEntryOrder) {
       {{{5, 1}, {10, 0}}, 2, -1, 0, "before the origin"},
       {{{0, 0}, {10, 0}, {10, 1}, {20, 0}}, 4, 10, 0, "first of two points at the same position"},
       {{{0, 0}, {10, 0}, {10, 1}, {20, 0}}, 4, 15, 0.5f, "a vertical step is never a segment"},
-      {{{10, 1}, {0, 0}, {20, 0}}, 3, 5, 0.5f, "unsorted: the segment from the origin matches first"},
+      {{{10, 1}, {0, 0}, {20, 0}},
+       3,
+       5,
+       0.5f,
+       "unsorted: the segment from the origin matches first"},
       {{{10, 1}, {0, 0}, {20, 0}}, 3, 15, 0, "unsorted: the backward segment never matches"},
   };
   for (const Row& r : rows) {
@@ -112,7 +124,12 @@ TEST_F(RoutineTest, EffectKeepsTheFirstOfEqualMaxima) {
   Store(program.axleP, 1, 50);
   Store(program.axleX, 2, 4);
   Store(program.axleP, 2, 50);
-  struct Row { float position; float effect; float maxEffect; float maxPosition; };
+  struct Row {
+    float position;
+    float effect;
+    float maxEffect;
+    float maxPosition;
+  };
   const Row rows[] = {
       {-4, 0, 0, 0},    // nothing on the line: the maximum stays 0 at 0
       {6, 80, 80, 6},   // 30 + 50

@@ -9,11 +9,11 @@
 #include <thread>
 #include <vector>
 
-#include "ground/ground_internal.h"
-#include "lifecycle/lifecycle_internal.h"
 #include "display/display_internal.h"
 #include "display/input_internal.h"
+#include "ground/ground_internal.h"
 #include "keyboard_fixture.h"
+#include "lifecycle/lifecycle_internal.h"
 #include "platform/platform.h"
 #include "screen/screen_internal.h"
 #include "values/values_internal.h"

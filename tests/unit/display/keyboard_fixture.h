@@ -6,9 +6,9 @@
 
 #include <string>
 
+#include "display/input_internal.h"
 #include "ground/ground_internal.h"
 #include "lifecycle/lifecycle_internal.h"
-#include "display/input_internal.h"
 #include "values/values_internal.h"
 
 using namespace runtime;

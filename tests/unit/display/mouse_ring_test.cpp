@@ -3,11 +3,11 @@
 
 #include <cmath>
 
-#include "ground/ground_internal.h"
-#include "lifecycle/lifecycle_internal.h"
 #include "display/display_internal.h"
 #include "display/input_internal.h"
 #include "frames_fixture.h"
+#include "ground/ground_internal.h"
+#include "lifecycle/lifecycle_internal.h"
 #include "screen/screen_internal.h"
 
 using namespace runtime;

@@ -3,8 +3,8 @@
 #include <thread>
 #include <vector>
 
-#include "ground_test_support.h"
 #include "display/input_internal.h"
+#include "ground_test_support.h"
 #include "platform/platform.h"
 
 using namespace runtime;

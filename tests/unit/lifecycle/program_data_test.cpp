@@ -64,9 +64,9 @@ TEST_F(ProgramDataTest, RunClearsEverythingTheProgramMade) {
   EXPECT_EQ(GosubDepth(), 0);
   EXPECT_FALSE(ValidImageIndex(-image));
   EXPECT_EQ(displayPage.image.load()->mode, 0);  // back to 80 x 25 text
-  EXPECT_EQ(keyTraps[3].state.load(), 0);          // traps forgotten,
+  EXPECT_EQ(keyTraps[3].state.load(), 0);        // traps forgotten,
   EXPECT_EQ(keyTraps[3].pendingCount.load(), 0);
-  EXPECT_EQ(keyTraps[3].trigger.load(), 0x3D00);   // their keys kept
+  EXPECT_EQ(keyTraps[3].trigger.load(), 0x3D00);  // their keys kept
   EXPECT_EQ(errorState.pendingError.load(), 0u);
 }
 

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "display/input_internal.h"
 #include "ground/ground_internal.h"
 #include "lifecycle/lifecycle_internal.h"
-#include "display/input_internal.h"
 #include "screen/screen_internal.h"
 #include "values/values_internal.h"
 

@@ -47,7 +47,8 @@ TEST(Conversions, RoundToNearestTiesToEvenWithTheMostNegativeValueOutOfRange) {
       {-inf, INT32_MIN, INT64_MIN, 0},
   };
   for (const RoundCase& c : cases) {
-    EXPECT_EQ(RoundDoubleToLong(static_cast<double>(c.value)), c.long32) << static_cast<double>(c.value);
+    EXPECT_EQ(RoundDoubleToLong(static_cast<double>(c.value)), c.long32)
+        << static_cast<double>(c.value);
     EXPECT_EQ(RoundToInteger64(c.value), c.long64) << static_cast<double>(c.value);
     EXPECT_EQ(SubscriptValue(c.value), c.subscript) << static_cast<double>(c.value);
   }
@@ -78,7 +79,8 @@ TEST_F(Arrays, StaticArrayBoundsAndSubscripts) {
   EXPECT_EQ(reinterpret_cast<float*>(a->data)[50], 7.0f);
   EXPECT_EQ(SingleElement(a, 2.5L), reinterpret_cast<float*>(a->data) + 2);
   EXPECT_EQ(SingleElement(a, 3.5L), reinterpret_cast<float*>(a->data) + 4);
-  for (float* p = reinterpret_cast<float*>(a->data); p < reinterpret_cast<float*>(a->data) + 51; ++p) {
+  for (float* p = reinterpret_cast<float*>(a->data); p < reinterpret_cast<float*>(a->data) + 51;
+       ++p) {
     if (p != reinterpret_cast<float*>(a->data) + 50) {
       EXPECT_EQ(*p, 0.0f);
     }
@@ -294,8 +296,8 @@ struct RangeCase {
 };
 
 TEST_F(ConventionalMemory, OutOfRangeSegmentsAndOffsetsAreOverflow) {
-  const RangeCase cases[] = {{0, 65536}, {0, -65537}, {1, 65536}, {1, -65537}, {2, 65536},
-                             {2, INT32_MIN}};
+  const RangeCase cases[] = {{0, 65536},  {0, -65537}, {1, 65536},
+                             {1, -65537}, {2, 65536},  {2, INT32_MIN}};
   for (const RangeCase& c : cases) {
     ClearError();
     DefSegStatement(0, 1);
@@ -324,9 +326,9 @@ TEST_F(ConventionalMemory, DynamicAreaFillsFromTheTopDown) {
   EXPECT_EQ(b, a - 32);
   EXPECT_EQ(c, b - 112);
   ConventionalFree(b);
-  EXPECT_EQ(ConventionalAlloc(20), b);   // the gap is reused
+  EXPECT_EQ(ConventionalAlloc(20), b);       // the gap is reused
   EXPECT_EQ(ConventionalAlloc(48), c - 48);  // too big for any gap: below the lowest block
-  ConventionalFree(12345);                    // unknown addresses are ignored
+  ConventionalFree(12345);                   // unknown addresses are ignored
   ConventionalFree(dynamicAreaTop);
   ConventionalFree(a);
   EXPECT_EQ(ConventionalAlloc(16), a);

@@ -194,7 +194,8 @@ TEST(NumberForms, ValOfStrLiesWithinHalfAUnitOfTheLastDigit) {
     if (!std::isfinite(f)) continue;
     std::string text = Single(f);
     long double error = std::fabs(Val(text) - static_cast<long double>(f));
-    ASSERT_LE(error, HalfUnitOfLastDigit(text) + std::fabs(f) * 0x1p-62L) << text << " bits " << bits;
+    ASSERT_LE(error, HalfUnitOfLastDigit(text) + std::fabs(f) * 0x1p-62L)
+        << text << " bits " << bits;
   }
   for (int i = 0; i < 200000; ++i) {
     uint64_t bits = random();
@@ -203,7 +204,8 @@ TEST(NumberForms, ValOfStrLiesWithinHalfAUnitOfTheLastDigit) {
     if (!std::isfinite(d)) continue;
     std::string text = Double(d);
     long double error = std::fabs(Val(text) - static_cast<long double>(d));
-    ASSERT_LE(error, HalfUnitOfLastDigit(text) + std::fabs(d) * 0x1p-62L) << text << " bits " << bits;
+    ASSERT_LE(error, HalfUnitOfLastDigit(text) + std::fabs(d) * 0x1p-62L)
+        << text << " bits " << bits;
   }
 }
 
@@ -277,17 +279,17 @@ TEST(ValText, TextsAndTheirValues) {
       {"1E+-2", 1, 0},
       {"E5", 0, 0},
       {"0012", 12, 0},
-      {"&HF", 15, 0},        // two characters follow the "&"
-      {"&Q12", 0, 0},        // unknown base letter
-      {"& H 1 F", 31, 0},    // blanks are skipped here too
+      {"&HF", 15, 0},      // two characters follow the "&"
+      {"&Q12", 0, 0},      // unknown base letter
+      {"& H 1 F", 31, 0},  // blanks are skipped here too
       {"&H1G", 1, 0},
       {"&O78", 7, 0},
       {"&HFFFFFFFFFFFFFFFF", -1, 0},
       {"&H0000000000000000001", 1, 0},  // leading zeros are not counted
       {"&H7FFFFFFFFFFFFFFF", 9223372036854775807.0L, 0},
-      {"&H10000000000000000", 0, 6},    // 17 digits
+      {"&H10000000000000000", 0, 6},  // 17 digits
       {"&O1777777777777777777777", -1, 0},
-      {"&O2000000000000000000000", 0, 6},  // 22 digits, the first not 1
+      {"&O2000000000000000000000", 0, 6},   // 22 digits, the first not 1
       {"&O10000000000000000000000", 0, 6},  // 23 digits
       {"9223372036854775807", 9223372036854775807.0L, 0},
       {"-9223372036854775808", -9223372036854775808.0L, 0},

@@ -37,7 +37,8 @@ class StringStore : public ValuesTest {
     return false;
   }
   static uint16_t RecordWord(const BasicString* s, int word) {
-    return static_cast<uint16_t>(s->blockDescriptor[2 * word] | s->blockDescriptor[2 * word + 1] << 8);
+    return static_cast<uint16_t>(s->blockDescriptor[2 * word] | s->blockDescriptor[2 * word + 1]
+                                                                    << 8);
   }
 };
 
@@ -241,10 +242,10 @@ TEST_F(StringStore, ReleasingMoreVariablesThanOneDescriptorBlockHoldsNewestFirst
 }
 
 TEST_F(StringStore, CompactionLeavesStringsWithin32BytesInPlace) {
-  BasicString* a = Heap("aaaa", false);      // 0..4, spare to 36
+  BasicString* a = Heap("aaaa", false);                 // 0..4, spare to 36
   BasicString* gap = Heap(std::string(1, 'g'), false);  // 36..37
-  BasicString* b = Heap("bbbb", false);      // 69..73
-  BasicString* c = Heap("cccc", false);      // 105..109
+  BasicString* b = Heap("bbbb", false);                 // 69..73
+  BasicString* c = Heap("cccc", false);                 // 105..109
   FreeString(gap);
   uint8_t* start = stringStore.heapStart;
   CompactTextHeap(0);
@@ -456,8 +457,10 @@ class StringStoreModel : public StringStore {
   // A string the test may consume: a live temporary, a variable or a constant.
   BasicString* AnySource() {
     int k = Pick(10);
-    if (k < 5 && !temporaries.empty()) return temporaries[static_cast<size_t>(Pick(static_cast<int>(temporaries.size())))];
-    if (k < 9 && !variables.empty()) return variables[static_cast<size_t>(Pick(static_cast<int>(variables.size())))];
+    if (k < 5 && !temporaries.empty())
+      return temporaries[static_cast<size_t>(Pick(static_cast<int>(temporaries.size())))];
+    if (k < 9 && !variables.empty())
+      return variables[static_cast<size_t>(Pick(static_cast<int>(variables.size())))];
     return k % 2 ? EmptyString : SpaceString;
   }
   std::string Contents(BasicString* s) {
@@ -487,7 +490,8 @@ class StringStoreModel : public StringStore {
         if (variables.size() > 150) break;
         fixedStorage.emplace_back(static_cast<size_t>(Pick(20)), uint8_t('f'));
         auto& storage = fixedStorage.back();
-        BasicString* s = NewFixedString(storage.data(), static_cast<int32_t>(storage.size()), false);
+        BasicString* s =
+            NewFixedString(storage.data(), static_cast<int32_t>(storage.size()), false);
         expected[s] = std::string(storage.begin(), storage.end());
         variables.push_back(s);
         break;
