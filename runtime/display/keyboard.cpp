@@ -347,11 +347,7 @@ void PressKey(KeyCode code) {
 
   // Break.
   if (code == KeyBreak || ((code == KeyScrollLock || code == KeyBreakWithCtrl) && ctrl)) {
-    if (exitIntercepted.load(std::memory_order_relaxed) != 0) {
-      exitRequests.fetch_or(2, std::memory_order_relaxed);
-    } else {
-      stopRequested.store(1, std::memory_order_relaxed);
-    }
+    RequestBreak();
     keyEventFlag.store(1, std::memory_order_relaxed);
     return;
   }

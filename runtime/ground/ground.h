@@ -88,6 +88,10 @@ uint32_t BiosTicksFor(int64_t timeOfDayMs);
 
 // Runs when eventPending was set: pause, park, report the pending error, dispatch traps.
 void StatementCheck(uint32_t line);
+// Break (Ctrl+Break, or the Break key) from any thread: a request to the program's exit query
+// when one is installed (exitRequests bit 1), otherwise the end of the program
+// (stopRequested), which the frame thread turns into the shutdown.
+void RequestBreak();
 // Acknowledges the shutdown (threadsDone bit 0) and sleeps until the process ends. Every wait
 // of the program thread calls it once it sees exitInProgress. Never returns.
 [[noreturn]] void ParkProgramThread();

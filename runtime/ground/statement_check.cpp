@@ -20,6 +20,14 @@ void ParkProgramThread() {
   for (;;) Sleep(16);  // the shutdown ends the process under this loop
 }
 
+void RequestBreak() {
+  if (exitIntercepted.load(std::memory_order_relaxed) != 0) {
+    exitRequests.fetch_or(2, std::memory_order_relaxed);
+  } else {
+    stopRequested.store(1, std::memory_order_relaxed);
+  }
+}
+
 void StatementCheck(uint32_t line) {
   // Cleared first: a request that arrives during the check is seen after the next statement.
   eventPending.store(0, std::memory_order_relaxed);

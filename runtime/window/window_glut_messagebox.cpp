@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "display/display.h"
+#include "ground/ground.h"
 #include "platform/platform.h"
 #include "window/window_internal.h"
 
@@ -197,6 +198,9 @@ void CloseBox(Box& box) {
   box.display = nullptr;
 }
 
+// The box looks at the shutdown word this often while it waits for events.
+constexpr int kShutdownPollMs = 16;
+
 // Waits up to ms milliseconds for an event on the box's connection.
 bool WaitForEvent(Box& box, int ms) {
   if (XPending(box.display) > 0) return true;
@@ -217,7 +221,10 @@ int RunBox(Box& box) {
   int64_t answeredAt = 0;
   for (;;) {
     if (answer != 0 && (answerKeycode == 0 || MillisecondClock() - answeredAt > 500)) return answer;
-    if (!WaitForEvent(box, answer != 0 ? 20 : 200)) continue;
+    // Once the shutdown has begun (the window closed, Break) the user has meant it: the box
+    // goes down as if answered No, so the program ends as it does at every other wait.
+    if (exitInProgress.load(std::memory_order_relaxed) != 0) return noAnswer;
+    if (!WaitForEvent(box, kShutdownPollMs)) continue;
     XEvent event;
     XNextEvent(d, &event);
     switch (event.type) {
@@ -246,6 +253,11 @@ int RunBox(Box& box) {
       case KeyPress: {
         if (answer != 0) break;
         const KeySym key = XLookupKeysym(&event.xkey, 0);
+        // Break typed while the box has the focus ends the program, as in the main window.
+        if (key == XK_Break || (key == XK_Pause && (event.xkey.state & ControlMask) != 0)) {
+          RequestBreak();
+          break;
+        }
         const bool yesNo = box.buttons.size() == 2;
         int given = 0;
         if (yesNo && (key == XK_y || key == XK_Y))

@@ -35,6 +35,10 @@ endif()
 spine_test(spine_error_yes_then_no spine_errors error_yes_then_no.drive
   --stdout "Line:206" --stdout "Subscript out of range" --stdout "Continue\\?"
   --stdout "Unhandled Error #6")
+# A close request, Break or Ctrl+Break while the error dialog waits for its answer.
+foreach(way close break ctrl_break)
+  spine_test(spine_dialog_${way} spine_errors dialog_${way}.drive --stdout "Unhandled Error #9")
+endforeach()
 spine_test(spine_critical_error spine_critical critical_error.drive
   --stdout "Critical Error #3" --stdout "Out of memory")
 spine_test(spine_divide_by_zero spine_divide divide_by_zero.drive

@@ -25,11 +25,12 @@ function(window_test name script)
     ENVIRONMENT "TSAN_OPTIONS=suppressions=${WINDOW_TEST_DIR}/tsan_mesa.supp")
 endfunction()
 
-window_test(window_opens_and_survives_close open_close.sh $<TARGET_FILE:window_errors>)
+window_test(window_opens_and_closes_with_a_box_open open_close.sh $<TARGET_FILE:window_errors>)
 window_test(window_follows_screen_12 resize.sh $<TARGET_FILE:window_echo>)
 window_test(window_screenshot_equals_driver_frame screenshot.sh $<TARGET_FILE:window_echo>
   $<TARGET_FILE:driver_echo> ${CMAKE_CURRENT_SOURCE_DIR}/process/driver)
 window_test(window_error_box_answers_keys error_box.sh $<TARGET_FILE:window_errors>)
+window_test(window_error_box_ctrl_break error_box_break.sh $<TARGET_FILE:window_errors>)
 window_test(window_title_and_ctrl_break title_break.sh $<TARGET_FILE:window_title>
   $<TARGET_FILE:window_echo>)
 window_test(window_fullscreen_letterbox fullscreen.sh $<TARGET_FILE:window_fullscreen>

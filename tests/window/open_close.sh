@@ -1,7 +1,7 @@
 #!/bin/sh
 # The real window opens at 1,024 x 552 titled "Untitled", then sizes itself to the 640 x 400
-# text frame; a close request while the program cannot stop yet (an error box is open) leaves
-# the window open, and the shutdown then ends the process with exit code 0.
+# text frame; a close request while an error box is open takes the box down as if answered No
+# and ends the process with exit code 0 at once.
 . "$(cd "$(dirname "$0")" && pwd)/window_lib.sh"
 PROGRAM=$1
 $XPY sizes 60 >"$WORK/sizes.log" 2>&1 &
@@ -17,12 +17,8 @@ echo "created 1024x552, then sized to 640x400"
 BOX=$(timeout 20 xdotool search --sync --onlyvisible --name "^Unhandled Error #5\$" | head -1)
 [ -n "$BOX" ] || fail "no error box"
 $XPY close "$WID"
-sleep 1.5
-xdotool getwindowgeometry "$WID" >/dev/null 2>&1 || fail "the close request destroyed the window"
-kill -0 "$PID" 2>/dev/null || fail "the process ended while the program could not stop"
-echo "window still open 1.5 s after the close request"
-focus_window "$BOX"
-xdotool key Return
-wait_exit 15
+started=$(date +%s%N)
+wait_exit 5
+echo "the close request with the box open ended the program in $(( ($(date +%s%N) - started) / 1000000 )) ms"
 kill "$WATCHER" 2>/dev/null
 echo "PASS"

@@ -205,6 +205,10 @@ int HeadlessMessageBox(const char* text, const char* caption, uint32_t style) {
     Sleep(5);
     if (dialogs.answerFor.load(std::memory_order_acquire) == sequence) {
       answer = dialogs.answer.load(std::memory_order_acquire);
+    } else if (exitInProgress.load(std::memory_order_relaxed) != 0) {
+      // The shutdown has begun (a close request, Break): the box goes down as if answered No
+      // (OK for a one-button box).
+      answer = (style & 0xF) == MessageBoxYesNo ? MessageBoxAnswerNo : MessageBoxAnswerOk;
     }
   }
   std::lock_guard<std::mutex> hold(dialogs.stateLock);
