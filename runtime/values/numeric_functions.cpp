@@ -195,7 +195,11 @@ void DelaySeconds(double s) {
 }
 
 WaitStep RateStep(double* lastPass, double now, double intervalMs) {
-  if (*lastPass == 0 || *lastPass > now) {  // first use, or the clock went back
+  // First use, or the clock went back. A pass time up to one interval ahead is the pass that
+  // was just made: the sleep before it is cut to whole milliseconds and may end a fraction of
+  // a millisecond early. Resetting on that would let the next pass through at once and double
+  // the rate.
+  if (*lastPass == 0 || *lastPass > now + intervalMs) {
     *lastPass = now;
     return {0, false};
   }

@@ -235,12 +235,13 @@ TEST_F(NumericFunctions, RateStepKeepsTheCadenceAndResynchronises) {
   };
   const double i = 1000.0 / 60;
   const Case cases[] = {
-      {0, 5000, i, 0, false, 5000},                       // first use
-      {6000, 5000, i, 0, false, 5000},                    // the clock lies before the last pass
-      {5000, 5000, i, 9, true, 5000},                     // 16.6 ms to go: a slice and a check
-      {5000, 5009, i, 7, false, 5000 + i},                // 7.6 ms: sleep 7, the pass is due
-      {5000, 5016.5, i, 1, false, 5000 + i},              // under 1 ms: at least 1
-      {5000, 5000 + i, i, 0, false, 5000 + i},            // exactly on time
+      {0, 5000, i, 0, false, 5000},             // first use
+      {6000, 5000, i, 0, false, 5000},          // the clock went back
+      {5016.7, 5016, i, 9, true, 5016.7},       // just after a pass cut short: wait for the next
+      {5000, 5000, i, 9, true, 5000},           // 16.6 ms to go: a slice and a check
+      {5000, 5009, i, 7, false, 5000 + i},      // 7.6 ms: sleep 7, the pass is due
+      {5000, 5016.5, i, 1, false, 5000 + i},    // under 1 ms: at least 1
+      {5000, 5000 + i, i, 0, false, 5000 + i},  // exactly on time
       {5000, 5000 + i + 15.5, i, 0, false, 5000 + i},     // under 16 ms late: the cadence holds
       {5000, 5000 + i + 17, i, 0, false, 5000 + i + 17},  // later: resynchronised
   };
