@@ -15,8 +15,6 @@ RandomState randomState;
 
 namespace {
 
-constexpr uint32_t kRandomMultiplier = 0xFD43FD;  // 16,598,013
-constexpr uint32_t kRandomIncrement = 0xC39EC3;   // 12,820,163
 constexpr uint32_t kSeedMask = 0xFFFFFF;
 constexpr float kSeedScale = 1.0f / 16777216.0f;  // 2^-24: seed / 2^24 is exact in a SINGLE
 
@@ -96,7 +94,7 @@ long double ExpExtended(long double x) {
 // ---- RND and the seed
 // ----------------------------------------------------------------------------
 
-float RndFunction(float x, int32_t xPassed) {
+float RndGeneral(float x, int32_t xPassed) {
   if (ErrorPending()) return 0;
   if (!xPassed) x = 1;
   uint32_t seed = randomState.seed;
@@ -105,7 +103,7 @@ float RndFunction(float x, int32_t xPassed) {
     const auto bits = std::bit_cast<uint32_t>(x);
     seed = (bits & kSeedMask) + (bits >> 24);
   }
-  seed = (seed * kRandomMultiplier + kRandomIncrement) & kSeedMask;
+  seed = (seed * randomMultiplier + randomIncrement) & kSeedMask;
   randomState.seed = seed;
   return static_cast<float>(seed) * kSeedScale;
 }

@@ -9,6 +9,8 @@
 
 #include <cstdint>
 
+#include "core/core.h"
+
 namespace runtime {
 
 // ---- LOG and EXP
@@ -34,8 +36,12 @@ struct RandomState {
 extern RandomState randomState;
 
 // RND[(x)]: xPassed 0 counts as x = 1. x = 0 repeats the last number, a negative x reseeds from
-// its bit pattern before the step. A SINGLE in [0, 1); 0 while an error is pending.
-float RndFunction(float x, int32_t xPassed);
+// its bit pattern before the step. A SINGLE in [0, 1); 0 while an error is pending. (The plain
+// step is inline, below; RndGeneral does everything.)
+[[gnu::always_inline]] inline float RndFunction(float x, int32_t xPassed);
+float RndGeneral(float x, int32_t xPassed);
+inline constexpr uint32_t randomMultiplier = 0xFD43FD;  // 16,598,013
+inline constexpr uint32_t randomIncrement = 0xC39EC3;   // 12,820,163
 // RANDOMIZE v, RANDOMIZE USING v: the seed from the upper half of v's bit pattern; the low 8
 // bits from the current seed, or from the second word with USING.
 void RandomizeFromValue(double v, bool usingSecondWord);
@@ -74,5 +80,15 @@ struct WaitStep {
 WaitStep DelayStep(int64_t* start, int64_t* previous, int64_t now, double waitMs);
 // LimitRate's loop at clock reading now for the interval, updating *lastPass.
 WaitStep RateStep(double* lastPass, double now, double intervalMs);
+
+// RND is called in tight loops: the plain step (no argument, or a positive one) is inline.
+[[gnu::always_inline]] inline float RndFunction(float x, int32_t xPassed) {
+  if ((xPassed == 0 || x > 0) && !ErrorPending()) [[likely]] {
+    const uint32_t seed = (randomState.seed * randomMultiplier + randomIncrement) & 0xFFFFFF;
+    randomState.seed = seed;
+    return static_cast<float>(seed) * (1.0f / 16777216.0f);
+  }
+  return RndGeneral(x, xPassed);
+}
 
 }  // namespace runtime

@@ -28,3 +28,5 @@ endif()
 numeric_test(numeric_limit_rate limit_rate.drive --range passes 118 122)
 set_tests_properties(numeric_delay_half_second numeric_limit_rate numeric_close_during_delay
   PROPERTIES RUN_SERIAL TRUE)
+numeric_test(numeric_randomize_value randomize_value.drive
+  --stdout "^using repeats$" --stdout "^value reseeds$")

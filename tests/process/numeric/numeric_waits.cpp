@@ -92,6 +92,25 @@ void ProgramMainRoutine() {
       STMT_CHECK(62);
       break;
     }
+    case 6: {  // RANDOMIZE with a value and with USING
+      runtime::RandomizeStatement(5.5, runtime::RandomizeUsingValue);
+      STMT_CHECK(70);
+      const uint32_t usingSeed = runtime::randomState.seed;
+      const float first = runtime::RndFunction(1, 0);
+      runtime::RndFunction(-3, 1);  // other low bits in the current seed
+      runtime::RandomizeStatement(5.5, runtime::RandomizeUsingValue);
+      STMT_CHECK(71);
+      Say(runtime::RndFunction(1, 0) == first ? "using repeats" : "using differs");
+      const uint32_t before = runtime::randomState.seed;
+      runtime::RandomizeStatement(5.5, runtime::RandomizeValue);
+      STMT_CHECK(72);
+      // The value sets the upper 16 bits as USING does; the low 8 stay from the current seed.
+      const bool reseeded =
+          runtime::randomState.seed == ((usingSeed & 0xFFFF00u) | (before & 0xFFu));
+      Say(reseeded ? "value reseeds" : "value does not reseed");
+      STMT_CHECK(73);
+      break;
+    }
     default:
       break;
   }
