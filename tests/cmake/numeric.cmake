@@ -30,3 +30,5 @@ set_tests_properties(numeric_delay_half_second numeric_limit_rate numeric_close_
   PROPERTIES RUN_SERIAL TRUE)
 numeric_test(numeric_randomize_value randomize_value.drive
   --stdout "^using repeats$" --stdout "^value reseeds$")
+# The thread sanitizer sleeps a second at exit by default, which is not the program's own time.
+set_tests_properties(numeric_close_during_delay PROPERTIES ENVIRONMENT "TSAN_OPTIONS=atexit_sleep_ms=0")
