@@ -1,9 +1,9 @@
 // RANDOMIZE: a value sets the seed in the values layer; without one the seed is asked for.
 #include <cstring>
 
-#include "core/core.h"
 #include "display/input.h"
 #include "display/randomize.h"
+#include "ground/ground.h"
 #include "screen/screen.h"
 #include "values/numeric_functions.h"
 

@@ -9,8 +9,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "core/core.h"
 #include "ground/error_codes.h"
+#include "ground/ground.h"
 #include "values/string_functions.h"
 #include "values/values.h"
 

@@ -4,8 +4,8 @@
 #include <bit>
 #include <cmath>
 
-#include "core/core.h"
 #include "ground/error_codes.h"
+#include "ground/ground.h"
 #include "platform/platform.h"
 #include "values/values.h"
 

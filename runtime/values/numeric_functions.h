@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "core/core.h"
+#include "ground/ground.h"
 
 namespace runtime {
 

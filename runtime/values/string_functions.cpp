@@ -5,8 +5,8 @@
 #include <cstring>
 #include <ctime>
 
-#include "core/core.h"
 #include "ground/error_codes.h"
+#include "ground/ground.h"
 #include "values/values.h"
 
 namespace runtime {

@@ -18,9 +18,9 @@
 #include <cstdint>
 #include <ctime>
 
-struct BasicString;
-
 namespace runtime {
+
+struct BasicString;
 
 // ---- Substrings, trimming, case --------------------------------------------------------------
 

@@ -4,13 +4,15 @@
 
 #include <cstdio>
 
-#include "core/core.h"
 #include "display/input.h"
 #include "display/randomize.h"
+#include "lifecycle/lifecycle.h"
 #include "platform/platform.h"
 #include "screen/screen.h"
 #include "values/numeric_functions.h"
 #include "values/values.h"
+
+using namespace runtime;
 
 namespace {
 
@@ -37,17 +39,17 @@ void ProgramMainRoutine() {
   STMT(10, mark);
   switch (choice) {
     case 1: {  // RANDOMIZE without a value asks for the seed
-      runtime::RandomizeStatement(0, runtime::RandomizeNoValue);
+      RandomizeStatement(0, RandomizeNoValue);
       STMT(20, mark);
       PrintBytes(reinterpret_cast<const uint8_t*>("rnd="), 4, false);
-      PrintString(StrSingle(runtime::RndFunction(1, 0)), true);
+      PrintString(StrSingle(RndFunction(1, 0)), true);
       STMT(21, mark);
       break;
     }
     case 2: {  // a delay of 0.5 s: wall time and the program thread's processor time
       const int64_t wall = MillisecondClock();
       const double cpu = ThreadCpuMs();
-      runtime::DelaySeconds(0.5);
+      DelaySeconds(0.5);
       STMT_CHECK(30);
       const double wallMs = static_cast<double>(MillisecondClock() - wall);
       const double cpuPercent = (ThreadCpuMs() - cpu) / wallMs * 100;
@@ -62,7 +64,7 @@ void ProgramMainRoutine() {
       const int64_t start = MillisecondClock();
       int32_t passes = 0;
       while (MillisecondClock() - start < 2000) {
-        runtime::LimitRate(60);
+        LimitRate(60);
         STMT_CHECK(40);
         ++passes;
       }
@@ -74,7 +76,7 @@ void ProgramMainRoutine() {
     case 4: {  // a long delay, for a close request or the Pause key to meet
       Say("delaying");
       STMT_CHECK(50);
-      runtime::DelaySeconds(60);
+      DelaySeconds(60);
       STMT_CHECK(51);
       Say("delay over");
       STMT_CHECK(52);
@@ -84,7 +86,7 @@ void ProgramMainRoutine() {
       Say("delaying");
       STMT_CHECK(60);
       const int64_t start = MillisecondClock();
-      runtime::DelaySeconds(1);
+      DelaySeconds(1);
       STMT_CHECK(61);
       std::snprintf(line, sizeof line, "held_ms=%lld",
                     static_cast<long long>(MillisecondClock() - start));
@@ -93,20 +95,19 @@ void ProgramMainRoutine() {
       break;
     }
     case 6: {  // RANDOMIZE with a value and with USING
-      runtime::RandomizeStatement(5.5, runtime::RandomizeUsingValue);
+      RandomizeStatement(5.5, RandomizeUsingValue);
       STMT_CHECK(70);
-      const uint32_t usingSeed = runtime::randomState.seed;
-      const float first = runtime::RndFunction(1, 0);
-      runtime::RndFunction(-3, 1);  // other low bits in the current seed
-      runtime::RandomizeStatement(5.5, runtime::RandomizeUsingValue);
+      const uint32_t usingSeed = randomState.seed;
+      const float first = RndFunction(1, 0);
+      RndFunction(-3, 1);  // other low bits in the current seed
+      RandomizeStatement(5.5, RandomizeUsingValue);
       STMT_CHECK(71);
-      Say(runtime::RndFunction(1, 0) == first ? "using repeats" : "using differs");
-      const uint32_t before = runtime::randomState.seed;
-      runtime::RandomizeStatement(5.5, runtime::RandomizeValue);
+      Say(RndFunction(1, 0) == first ? "using repeats" : "using differs");
+      const uint32_t before = randomState.seed;
+      RandomizeStatement(5.5, RandomizeValue);
       STMT_CHECK(72);
       // The value sets the upper 16 bits as USING does; the low 8 stay from the current seed.
-      const bool reseeded =
-          runtime::randomState.seed == ((usingSeed & 0xFFFF00u) | (before & 0xFFu));
+      const bool reseeded = randomState.seed == ((usingSeed & 0xFFFF00u) | (before & 0xFFu));
       Say(reseeded ? "value reseeds" : "value does not reseed");
       STMT_CHECK(73);
       break;

@@ -8,12 +8,12 @@ namespace {
 using ResetSeedTest = ScreenTest;
 
 TEST_F(ResetSeedTest, ScreenResetSetsBothSeedWordsBack) {
-  runtime::RndFunction(-5, 1);
-  runtime::randomState.secondSeed = 17;
+  RndFunction(-5, 1);
+  randomState.secondSeed = 17;
   ScreenReset();
   ASSERT_EQ(TakeError(), 0u);
-  EXPECT_EQ(runtime::randomState.seed, runtime::initialRandomSeed);
-  EXPECT_EQ(runtime::randomState.secondSeed, runtime::initialRandomSeed);
+  EXPECT_EQ(randomState.seed, initialRandomSeed);
+  EXPECT_EQ(randomState.secondSeed, initialRandomSeed);
 }
 
 }  // namespace

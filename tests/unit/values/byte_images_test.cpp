@@ -70,10 +70,10 @@ TEST_F(ByteImages, HexAndOctOfFloatingValues) {
       {-1.0L, "FFFFFFFF", "37777777777", 0},
       {-3e9L, "FFFFFFFF4D2FA200", "1777777777751513721000", 0},
       {0x1p63L - 1024, "7FFFFFFFFFFFFC00", "777777777777777776000", 0},
-      {0x1p63L, "", "", 6},
-      {-0x1p63L, "", "", 6},
-      {std::numeric_limits<long double>::infinity(), "", "", 6},
-      {std::numeric_limits<long double>::quiet_NaN(), "", "", 6},
+      {0x1p63L, "", "", kOverflow},
+      {-0x1p63L, "", "", kOverflow},
+      {std::numeric_limits<long double>::infinity(), "", "", kOverflow},
+      {std::numeric_limits<long double>::quiet_NaN(), "", "", kOverflow},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<double>(c.value));
@@ -114,7 +114,7 @@ TEST_F(ByteImages, ImagesAreLittleEndianAndShortStringsAreError5) {
     SCOPED_TRACE(r.name);
     ClearError();
     EXPECT_EQ(r.read(Bytes(std::string(static_cast<size_t>(r.need - 1), '\x11'))), 0.0);
-    EXPECT_EQ(PendingError(), 5u);
+    EXPECT_EQ(PendingError(), uint32_t{kIllegalFunctionCall});
     ClearError();
     r.read(Bytes(std::string(static_cast<size_t>(r.need), '\x40')));
     EXPECT_EQ(PendingError(), 0u);
@@ -171,10 +171,10 @@ TEST_F(ByteImages, BitFields) {
   for (int32_t bad : {0, 65, -1}) {
     ClearError();
     EXPECT_EQ(MkBitsFunction(1, bad)->length, 0);
-    EXPECT_EQ(PendingError(), 5u);
+    EXPECT_EQ(PendingError(), uint32_t{kIllegalFunctionCall});
     ClearError();
     EXPECT_EQ(CvBitsFunction(Bytes("12345678"), bad), 0);
-    EXPECT_EQ(PendingError(), 5u);
+    EXPECT_EQ(PendingError(), uint32_t{kIllegalFunctionCall});
   }
   ClearError();
   const uint32_t mark = TemporaryMark();
@@ -234,7 +234,7 @@ TEST_F(ByteImages, SingleMbfExamplesAndEdges) {
   // Through the string functions.
   EXPECT_EQ(CvsmbfFunction(MksmbfFunction(-2.75f)), -2.75f);
   EXPECT_EQ(MksmbfFunction(std::numeric_limits<float>::infinity())->length, 0);
-  EXPECT_EQ(PendingError(), 5u);
+  EXPECT_EQ(PendingError(), uint32_t{kIllegalFunctionCall});
 }
 
 TEST_F(ByteImages, SingleMbfRoundTrips) {
@@ -276,11 +276,11 @@ TEST_F(ByteImages, DoubleMbf) {
   EXPECT_EQ(CvdmbfFunction(MkdmbfFunction(-1234.5678)), -1234.5678);
   EXPECT_EQ(PendingError(), 0u);
   EXPECT_EQ(MkdmbfFunction(1e300)->length, 0);
-  EXPECT_EQ(PendingError(), 5u);
+  EXPECT_EQ(PendingError(), uint32_t{kIllegalFunctionCall});
   ClearError();
   // A mantissa the DOUBLE cannot hold exactly.
   EXPECT_EQ(CvdmbfFunction(Bytes(std::string("\x01\0\0\0\0\0\0\x81", 8))), 0.0);
-  EXPECT_EQ(PendingError(), 5u);
+  EXPECT_EQ(PendingError(), uint32_t{kIllegalFunctionCall});
   ClearError();
   EXPECT_EQ(CvdmbfFunction(Bytes(std::string("\x01\0\0\0\0\0\0\x00", 8))), 0.0);
   EXPECT_EQ(PendingError(), 0u);

@@ -36,22 +36,22 @@ TEST_F(NumericFunctions, LogAndExp) {
   const Case cases[] = {
       {"LOG 1", [] { return (long double)LogFunction(1); }, 0, 0},
       {"LOG e", [] { return (long double)LogFunction(std::exp(1.0)); }, 1, 0},
-      {"LOG 0", [] { return (long double)LogFunction(0); }, 0, 5},
-      {"LOG -1", [] { return (long double)LogFunction(-1); }, 0, 5},
+      {"LOG 0", [] { return (long double)LogFunction(0); }, 0, kIllegalFunctionCall},
+      {"LOG -1", [] { return (long double)LogFunction(-1); }, 0, kIllegalFunctionCall},
       {"LOG NaN", [] { return (long double)LogFunction(std::nan("")); }, nan, 0},
       {"LOG ext 1", [] { return LogExtended(1); }, 0, 0},
-      {"LOG ext -0", [] { return LogExtended(-0.0L); }, 0, 5},
+      {"LOG ext -0", [] { return LogExtended(-0.0L); }, 0, kIllegalFunctionCall},
       {"EXP 0", [] { return (long double)ExpFunction(0); }, 1, 0},
       {"EXP 1", [] { return (long double)ExpFunction(1); }, (long double)std::exp(1.0), 0},
       {"EXP limit", [] { return (long double)ExpFunction(88.02969); },
        (long double)std::exp(88.02969), 0},
-      {"EXP above", [] { return (long double)ExpFunction(88.0297); }, 0, 6},
-      {"EXP NaN", [] { return (long double)ExpFunction(std::nan("")); }, 0, 6},
+      {"EXP above", [] { return (long double)ExpFunction(88.0297); }, 0, kOverflow},
+      {"EXP NaN", [] { return (long double)ExpFunction(std::nan("")); }, 0, kOverflow},
       {"EXP -inf", [] { return (long double)ExpFunction(-HUGE_VAL); }, 0, 0},
       {"EXP ext 100", [] { return ExpExtended(100); }, std::exp(100.0L), 0},
       {"EXP ext 709.78", [] { return ExpExtended(709.78L); }, std::exp(709.78L), 0},
-      {"EXP ext above", [] { return ExpExtended(709.7828L); }, 0, 6},
-      {"EXP ext NaN", [] { return ExpExtended(std::nanl("")); }, 0, 6},
+      {"EXP ext above", [] { return ExpExtended(709.7828L); }, 0, kOverflow},
+      {"EXP ext NaN", [] { return ExpExtended(std::nanl("")); }, 0, kOverflow},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -179,9 +179,9 @@ TEST_F(NumericFunctions, TimerWithAccuracy) {
       {45296789, 60, 45300.0, 0},
       {12345, 1e-30, 12.345, 0},
       {12345, HUGE_VAL, 0.0, 0},
-      {12345, 0, 0.0, 5},
-      {12345, -1, 0.0, 5},
-      {12345, std::nan(""), 0.0, 5},
+      {12345, 0, 0.0, kIllegalFunctionCall},
+      {12345, -1, 0.0, kIllegalFunctionCall},
+      {12345, std::nan(""), 0.0, kIllegalFunctionCall},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.ms) + " / " + std::to_string(c.accuracy));
@@ -263,13 +263,13 @@ TEST_F(NumericFunctions, WaitArgumentsAndPendingErrors) {
   };
   const Case cases[] = {
       {"delay 0", [] { DelaySeconds(0); }, 0},
-      {"delay -0.001", [] { DelaySeconds(-0.001); }, 5},
-      {"delay too long", [] { DelaySeconds(2147483.648); }, 5},
-      {"delay NaN", [] { DelaySeconds(std::nan("")); }, 5},
-      {"rate 0", [] { LimitRate(0); }, 5},
-      {"rate -1", [] { LimitRate(-1); }, 5},
-      {"rate NaN", [] { LimitRate(std::nan("")); }, 5},
-      {"rate below 1/60", [] { LimitRate(1.0 / 60.5); }, 5},
+      {"delay -0.001", [] { DelaySeconds(-0.001); }, kIllegalFunctionCall},
+      {"delay too long", [] { DelaySeconds(2147483.648); }, kIllegalFunctionCall},
+      {"delay NaN", [] { DelaySeconds(std::nan("")); }, kIllegalFunctionCall},
+      {"rate 0", [] { LimitRate(0); }, kIllegalFunctionCall},
+      {"rate -1", [] { LimitRate(-1); }, kIllegalFunctionCall},
+      {"rate NaN", [] { LimitRate(std::nan("")); }, kIllegalFunctionCall},
+      {"rate below 1/60", [] { LimitRate(1.0 / 60.5); }, kIllegalFunctionCall},
       {"rate first use", [] { LimitRate(1.0 / 60); }, 0},
   };
   for (const Case& c : cases) {
@@ -280,7 +280,7 @@ TEST_F(NumericFunctions, WaitArgumentsAndPendingErrors) {
   }
   // While an error is pending nothing waits and nothing changes.
   ClearError();
-  RaiseError(9);
+  RaiseError(kSubscriptOutOfRange);
   const auto begin = std::chrono::steady_clock::now();
   DelaySeconds(5);
   LimitRate(0.5);
@@ -293,7 +293,7 @@ TEST_F(NumericFunctions, WaitArgumentsAndPendingErrors) {
   EXPECT_EQ(TimerAt(1000, 0, 0), 0.0);
   EXPECT_EQ(LogFunction(-1), 0.0);
   EXPECT_EQ(ExpFunction(1000), 0.0);
-  EXPECT_EQ(PendingError(), 9u);
+  EXPECT_EQ(PendingError(), uint32_t{kSubscriptOutOfRange});
 }
 
 TEST_F(NumericFunctions, DelayWaitsAtLeastItsTime) {

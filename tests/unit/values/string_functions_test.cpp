@@ -222,7 +222,7 @@ TEST_F(StringFunctions, AscAndLen) {
   for (const auto& e : errors) {
     ClearError();
     EXPECT_EQ(AscFunction(NewLiteralString(e.text), e.p, e.passed), 0);
-    EXPECT_EQ(PendingError(), 5u);
+    EXPECT_EQ(PendingError(), uint32_t{kIllegalFunctionCall});
   }
 }
 
@@ -240,7 +240,7 @@ TEST_F(StringFunctions, StringsMadeFromNumbers) {
   for (int32_t bad : {256, -1}) {
     ClearError();
     BasicString* s = ChrFunction(bad);
-    EXPECT_EQ(PendingError(), 5u);
+    EXPECT_EQ(PendingError(), uint32_t{kIllegalFunctionCall});
     EXPECT_EQ(s->length, 0);
     EXPECT_TRUE(s->temporary);
   }
@@ -257,10 +257,10 @@ TEST_F(StringFunctions, DateAndTimeTexts) {
   EXPECT_EQ(Text(DateText(&t)), "02-09-2024");
   EXPECT_EQ(Text(TimeText(&t)), "07:05:03");
   EXPECT_EQ(Text(DateText(nullptr)), "");
-  EXPECT_EQ(PendingError(), 5u);
+  EXPECT_EQ(PendingError(), uint32_t{kIllegalFunctionCall});
   ClearError();
   EXPECT_EQ(Text(TimeText(nullptr)), "");
-  EXPECT_EQ(PendingError(), 5u);
+  EXPECT_EQ(PendingError(), uint32_t{kIllegalFunctionCall});
   ClearError();
   // The clock itself: the shapes of the texts.
   const std::string date = Text(DateFunction());
@@ -365,7 +365,7 @@ TEST_F(StringFunctions, LsetAndRset) {
 TEST_F(StringFunctions, PendingErrorMakesEveryOperationReturnAtOnce) {
   BasicString* v = NewStringCopy("abc def", 7, false);
   BasicString* t = NewStringCopy("abc", 3, true);
-  RaiseError(9);
+  RaiseError(kSubscriptOutOfRange);
   for (BasicString* r :
        {LeftFunction(t, 1), RightFunction(t, 1), MidFunction(t, 2, 1, 1), LtrimFunction(t),
         RtrimFunction(t), UcaseFunction(t), LcaseFunction(t), ChrFunction(65), SpaceFunction(2),
@@ -380,7 +380,7 @@ TEST_F(StringFunctions, PendingErrorMakesEveryOperationReturnAtOnce) {
   LsetStatement(v, t);
   RsetStatement(v, t);
   EXPECT_EQ(Text(v), "abc def");
-  EXPECT_EQ(PendingError(), 9u);
+  EXPECT_EQ(PendingError(), uint32_t{kSubscriptOutOfRange});
 }
 
 // Each function 100,000 times over every kind of argument (and the statements over variables
