@@ -6,6 +6,7 @@
 
 #include "ground/ground.h"
 #include "screen/screen_internal.h"
+#include "values/numeric_functions.h"
 
 namespace runtime {
 
@@ -577,6 +578,7 @@ void PaletteStatement(int32_t attribute, int32_t colour, uint32_t passed) {
 
 void ScreenReset() {
   if (ErrorPending()) return;
+  ResetRandomSeed();
   ScreenStatement(0, 0, 0, 0, 0,
                   kScreenModeGiven | kScreenActivePageGiven | kScreenVisualPageGiven);
   WidthStatement(0, 80, 25, kWidthColumnsGiven | kWidthRowsGiven);

@@ -10,6 +10,8 @@
 // - conversions.cpp rounds floating-point values to integers (subscripts, integer arguments).
 // - arrays.cpp holds the static pool, array descriptors, memory locks and routine entry/exit.
 // - conventional_memory.cpp holds the emulated 1 MB memory, its dynamic area, DEF SEG, PEEK, POKE.
+// - string_functions.h: the string functions (string_functions.cpp), HEX$/OCT$, the MK/CV
+//   family and MBF (byte_images.cpp); numeric_functions.h: LOG, EXP, RND, TIMER and the waits.
 //
 // Threads: the string store, the static pool, arrays and memory locks are single-threaded and
 // have no lock; only the program thread uses them (the display thread must build any text it
