@@ -65,14 +65,14 @@ TEST_F(LockTest, RangesByModeAndPassedBits) {
     int64_t lockedFirst, lockedLast;  // -1: to the end
   };
   const Row rows[] = {
-      {kRandom, 100, 3, 0, 1, 200, 299},     // one record
-      {kRandom, 100, 2, 4, 3, 100, 399},     // records 2 to 4
-      {kRandom, 100, 0, 2, 2, 0, 199},       // up to record 2
-      {kRandom, 100, 0, 0, 0, 0, -1},        // the whole file
-      {kBinary, 0, 5, 0, 1, 4, 4},           // one byte
-      {kBinary, 0, 5, 8, 3, 4, 7},           // bytes 5 to 8
+      {kRandom, 100, 3, 0, 1, 200, 299},  // one record
+      {kRandom, 100, 2, 4, 3, 100, 399},  // records 2 to 4
+      {kRandom, 100, 0, 2, 2, 0, 199},    // up to record 2
+      {kRandom, 100, 0, 0, 0, 0, -1},     // the whole file
+      {kBinary, 0, 5, 0, 1, 4, 4},        // one byte
+      {kBinary, 0, 5, 8, 3, 4, 7},        // bytes 5 to 8
       {kBinary, 0, 0, 8, 2, 0, 7},
-      {kInput, 0, 5, 8, 3, 0, -1},           // sequential files lock whole
+      {kInput, 0, 5, 8, 3, 0, -1},  // sequential files lock whole
       {kAppend, 0, 5, 0, 1, 0, -1},
   };
   for (const Row& row : rows) {
@@ -108,17 +108,17 @@ TEST_F(LockTest, LockErrors) {
     uint32_t error;
   };
   const Row rows[] = {
-      {false, 0, 0, 1, kIllegalFunctionCall},   // first - 1 negative
-      {false, 1, 0, 3, kIllegalFunctionCall},   // last - 1 negative
+      {false, 0, 0, 1, kIllegalFunctionCall},  // first - 1 negative
+      {false, 1, 0, 3, kIllegalFunctionCall},  // last - 1 negative
       {false, -4, 2, 3, kIllegalFunctionCall},
-      {false, 5, 2, 3, kIllegalFunctionCall},   // last before first
+      {false, 5, 2, 3, kIllegalFunctionCall},          // last before first
       {false, INT64_MAX, 0, 1, kIllegalFunctionCall},  // past the addressable range
-      {true, 1, 0, 1, kPermissionDenied},       // nothing locked there
+      {true, 1, 0, 1, kPermissionDenied},              // nothing locked there
       {false, 1, 2, 3, 0},
-      {false, 2, 0, 1, kPermissionDenied},      // overlaps this open's own lock
-      {true, 1, 0, 1, kPermissionDenied},       // not the range that was locked
+      {false, 2, 0, 1, kPermissionDenied},  // overlaps this open's own lock
+      {true, 1, 0, 1, kPermissionDenied},   // not the range that was locked
       {true, 1, 2, 3, 0},
-      {true, 1, 2, 3, kPermissionDenied},       // already unlocked
+      {true, 1, 2, 3, kPermissionDenied},  // already unlocked
   };
   for (const Row& row : rows) {
     if (row.unlock) {
