@@ -77,11 +77,11 @@ void LockOrUnlock(int32_t n, int64_t first, int64_t last, uint32_t passed, bool 
   const int64_t length = random ? rec->recordLength : 1;
   if (!sequential && (passed & 3u) != 0) {
     if ((passed & 1u) != 0) {
-      if (first < 1 || !Multiply(first - 1, length, &start)) {
+      if (first < 1 || !Multiply(first - 1, length, &start) ||
+          __builtin_add_overflow(start, length - 1, &end)) {
         RaiseError(kIllegalFunctionCall);
         return;
       }
-      end = start + length - 1;
     }
     if ((passed & 2u) != 0) {
       if (last < 1 || !Multiply(last, length, &end)) {
@@ -269,9 +269,12 @@ void SeekStatement(int32_t n, int64_t position) {
   int32_t r = -1;
   OpenFileRecord* rec = RecordOf(n, &r);
   if (rec == nullptr) return;
+  if (position < 1) {
+    RaiseError(kBadRecordNumber);
+    return;
+  }
   int64_t offset = position - 1;
-  if (position < 1 ||
-      (rec->fileMode == kModeRandom && !Multiply(position - 1, rec->recordLength, &offset))) {
+  if (rec->fileMode == kModeRandom && !Multiply(position - 1, rec->recordLength, &offset)) {
     RaiseError(kBadRecordNumber);
     return;
   }

@@ -111,9 +111,10 @@ TEST_F(LockTest, LockErrors) {
       {false, 0, 0, 1, kIllegalFunctionCall},  // first - 1 negative
       {false, 1, 0, 3, kIllegalFunctionCall},  // last - 1 negative
       {false, -4, 2, 3, kIllegalFunctionCall},
-      {false, 5, 2, 3, kIllegalFunctionCall},          // last before first
-      {false, INT64_MAX, 0, 1, kIllegalFunctionCall},  // past the addressable range
-      {true, 1, 0, 1, kPermissionDenied},              // nothing locked there
+      {false, 5, 2, 3, kIllegalFunctionCall},                    // last before first
+      {false, INT64_MAX, 0, 1, kIllegalFunctionCall},            // past the addressable range
+      {false, INT64_MAX / 100 + 1, 0, 1, kIllegalFunctionCall},  // its record's end is past it
+      {true, 1, 0, 1, kPermissionDenied},                        // nothing locked there
       {false, 1, 2, 3, 0},
       {false, 2, 0, 1, kPermissionDenied},  // overlaps this open's own lock
       {true, 1, 0, 1, kPermissionDenied},   // not the range that was locked
