@@ -26,16 +26,20 @@ int32_t FileNumberRecord(int32_t n) {
 
 bool BindFileNumber(int32_t n, int32_t r) {
   if (n < 1 || n > kMaxFileNumber) return false;
-  if (static_cast<size_t>(n) > fileNumbers.slots.size()) fileNumbers.slots.resize(static_cast<size_t>(n), -1);
+  if (static_cast<size_t>(n) > fileNumbers.slots.size())
+    fileNumbers.slots.resize(static_cast<size_t>(n), -1);
   fileNumbers.slots[static_cast<size_t>(n) - 1] = r;
   return true;
 }
 
 void UnbindFileNumber(int32_t n) {
-  if (n >= 1 && static_cast<size_t>(n) <= fileNumbers.slots.size()) fileNumbers.slots[static_cast<size_t>(n) - 1] = -1;
+  if (n >= 1 && static_cast<size_t>(n) <= fileNumbers.slots.size())
+    fileNumbers.slots[static_cast<size_t>(n) - 1] = -1;
 }
 
-bool FileNumberOpen(int32_t n) { return FileNumberRecord(n) >= 0; }
+bool FileNumberOpen(int32_t n) {
+  return FileNumberRecord(n) >= 0;
+}
 
 void CloseAllFiles() {
   for (size_t i = 0; i < fileNumbers.slots.size(); ++i) {

@@ -75,15 +75,15 @@ void LockOrUnlock(int32_t n, int64_t first, int64_t last, uint32_t passed, bool 
   const bool sequential = rec->fileMode == kModeInput || rec->fileMode == kModeOutput;
   const bool random = rec->fileMode == kModeRandom;
   const int64_t length = random ? rec->recordLength : 1;
-  if (!sequential && (passed & 3u) != 0) {
-    if ((passed & 1u) != 0) {
+  if (!sequential && (passed & (kLockFirstGiven | kLockLastGiven)) != 0) {
+    if ((passed & kLockFirstGiven) != 0) {
       if (first < 1 || !Multiply(first - 1, length, &start) ||
           __builtin_add_overflow(start, length - 1, &end)) {
         RaiseError(kIllegalFunctionCall);
         return;
       }
     }
-    if ((passed & 2u) != 0) {
+    if ((passed & kLockLastGiven) != 0) {
       if (last < 1 || !Multiply(last, length, &end)) {
         RaiseError(kIllegalFunctionCall);
         return;
@@ -119,7 +119,7 @@ void OpenStatement(const BasicString* name, int32_t mode, int32_t access, int32_
     RaiseError(kIllegalFunctionCall);
     return;
   }
-  const bool lengthGiven = (lengthPassed & 1u) != 0 && recordLength != -1;
+  const bool lengthGiven = (lengthPassed & kOpenLengthGiven) != 0 && recordLength != -1;
   if (lengthGiven && recordLength <= 0) {
     RaiseError(kIllegalFunctionCall);
     return;

@@ -42,12 +42,14 @@ bool FileNumberOpen(int32_t n);
 // OPEN name FOR mode ACCESS access LOCK lock AS #n LEN = recordLength.
 // mode: 0 none (RANDOM), 1 RANDOM, 2 BINARY, 3 INPUT, 4 OUTPUT, 5 APPEND. access: 0 none,
 // 1 READ WRITE, 2 READ, 3 WRITE. lock: 0 none, 1 SHARED, 2 LOCK READ WRITE, 3 LOCK READ,
-// 4 LOCK WRITE. lengthPassed bit 1: recordLength was given (-1 counts as not given).
+// 4 LOCK WRITE. lengthPassed: kOpenLengthGiven when recordLength was given (-1 counts as not
+// given).
+enum : uint32_t { kOpenLengthGiven = 1 };
 void OpenStatement(const BasicString* name, int32_t mode, int32_t access, int32_t lock, int32_t n,
                    int64_t recordLength, uint32_t lengthPassed);
 // OPEN mode$, #n, name$, len: the first letter of mode$ (R, B, I, O, A) picks the mode.
-void OpenLegacyStatement(const BasicString* mode, int32_t n, const BasicString* name, int64_t recordLength,
-                         uint32_t lengthPassed);
+void OpenLegacyStatement(const BasicString* mode, int32_t n, const BasicString* name,
+                         int64_t recordLength, uint32_t lengthPassed);
 // LOF: the size of the file in bytes.
 int64_t LofFunction(int32_t n);
 // EOF: -1 when an INPUT file is at or past its end or its last read came up short.
@@ -58,11 +60,13 @@ int64_t LocFunction(int32_t n);
 int64_t SeekFunction(int32_t n);
 // SEEK #n, p: the next record or byte is p (from 1).
 void SeekStatement(int32_t n, int64_t position);
-// LOCK / UNLOCK #n, first TO last. passed: bit 1 first, bit 2 last.
+// LOCK / UNLOCK #n, first TO last. passed: which of first and last were given.
+enum : uint32_t { kLockFirstGiven = 1, kLockLastGiven = 2 };
 void LockStatement(int32_t n, int64_t first, int64_t last, uint32_t passed);
 void UnlockStatement(int32_t n, int64_t first, int64_t last, uint32_t passed);
 // One item of PRINT #n: the item's bytes, then one space (spaceAfter), the comma's move to
 // the next 14-column zone (commaAfter), and CR LF (endLine).
-void PrintFileStatement(int32_t n, const BasicString* item, bool spaceAfter, bool commaAfter, bool endLine);
+void PrintFileStatement(int32_t n, const BasicString* item, bool spaceAfter, bool commaAfter,
+                        bool endLine);
 
 }  // namespace runtime

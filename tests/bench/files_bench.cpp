@@ -10,9 +10,11 @@
 #include <string>
 
 #include "bench_timing.h"
-#include "core/core.h"
+#include "ground/ground.h"
 #include "host/host.h"
 #include "values/values.h"
+
+using namespace runtime;
 
 namespace {
 

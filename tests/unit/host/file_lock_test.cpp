@@ -36,23 +36,23 @@ class LockTest : public FileTest {
 TEST_F(LockTest, ALockedRangeRefusesTheOtherOpenUntilUnlockOrClose) {
   ASSERT_EQ(Open("f", kBinary, 1), 0u);
   ASSERT_EQ(Open("f", kBinary, 2), 0u);
-  LockStatement(1, 1, 10, 3);
+  LockStatement(1, 1, 10, kLockFirstGiven | kLockLastGiven);
   EXPECT_EQ(TakeError(), 0u);
-  LockStatement(2, 5, 0, 1);
+  LockStatement(2, 5, 0, kLockFirstGiven);
   EXPECT_EQ(TakeError(), static_cast<uint32_t>(kPermissionDenied));
-  LockStatement(2, 11, 0, 1);
+  LockStatement(2, 11, 0, kLockFirstGiven);
   EXPECT_EQ(TakeError(), 0u) << "byte 10 lies outside bytes 0-9";
-  UnlockStatement(1, 1, 10, 3);
+  UnlockStatement(1, 1, 10, kLockFirstGiven | kLockLastGiven);
   EXPECT_EQ(TakeError(), 0u);
-  LockStatement(2, 5, 0, 1);
+  LockStatement(2, 5, 0, kLockFirstGiven);
   EXPECT_EQ(TakeError(), 0u);
 
-  LockStatement(1, 100, 0, 1);
+  LockStatement(1, 100, 0, kLockFirstGiven);
   EXPECT_EQ(TakeError(), 0u);
   EXPECT_TRUE(Locked(99));
-  CloseStatement(1, 1);
+  CloseStatement(1, kCloseNumberGiven);
   EXPECT_FALSE(Locked(99));
-  LockStatement(2, 100, 0, 1);
+  LockStatement(2, 100, 0, kLockFirstGiven);
   EXPECT_EQ(TakeError(), 0u) << "CLOSE frees the locks of its open";
 }
 
@@ -65,15 +65,15 @@ TEST_F(LockTest, RangesByModeAndPassedBits) {
     int64_t lockedFirst, lockedLast;  // -1: to the end
   };
   const Row rows[] = {
-      {kRandom, 100, 3, 0, 1, 200, 299},  // one record
-      {kRandom, 100, 2, 4, 3, 100, 399},  // records 2 to 4
-      {kRandom, 100, 0, 2, 2, 0, 199},    // up to record 2
-      {kRandom, 100, 0, 0, 0, 0, -1},     // the whole file
-      {kBinary, 0, 5, 0, 1, 4, 4},        // one byte
-      {kBinary, 0, 5, 8, 3, 4, 7},        // bytes 5 to 8
-      {kBinary, 0, 0, 8, 2, 0, 7},
-      {kInput, 0, 5, 8, 3, 0, -1},  // sequential files lock whole
-      {kAppend, 0, 5, 0, 1, 0, -1},
+      {kRandom, 100, 3, 0, kLockFirstGiven, 200, 299},                   // one record
+      {kRandom, 100, 2, 4, kLockFirstGiven | kLockLastGiven, 100, 399},  // records 2 to 4
+      {kRandom, 100, 0, 2, kLockLastGiven, 0, 199},                      // up to record 2
+      {kRandom, 100, 0, 0, 0, 0, -1},                                    // the whole file
+      {kBinary, 0, 5, 0, kLockFirstGiven, 4, 4},                         // one byte
+      {kBinary, 0, 5, 8, kLockFirstGiven | kLockLastGiven, 4, 7},        // bytes 5 to 8
+      {kBinary, 0, 0, 8, kLockLastGiven, 0, 7},
+      {kInput, 0, 5, 8, kLockFirstGiven | kLockLastGiven, 0, -1},  // sequential files lock whole
+      {kAppend, 0, 5, 0, kLockFirstGiven, 0, -1},
   };
   for (const Row& row : rows) {
     if (row.mode == kRandom) {
@@ -95,7 +95,7 @@ TEST_F(LockTest, RangesByModeAndPassedBits) {
     UnlockStatement(1, row.first, row.last, row.passed);
     EXPECT_EQ(TakeError(), 0u);
     EXPECT_FALSE(Locked(row.lockedFirst)) << row.mode << " " << row.first;
-    CloseStatement(1, 1);
+    CloseStatement(1, kCloseNumberGiven);
   }
 }
 
@@ -108,18 +108,19 @@ TEST_F(LockTest, LockErrors) {
     uint32_t error;
   };
   const Row rows[] = {
-      {false, 0, 0, 1, kIllegalFunctionCall},  // first - 1 negative
-      {false, 1, 0, 3, kIllegalFunctionCall},  // last - 1 negative
-      {false, -4, 2, 3, kIllegalFunctionCall},
-      {false, 5, 2, 3, kIllegalFunctionCall},                    // last before first
-      {false, INT64_MAX, 0, 1, kIllegalFunctionCall},            // past the addressable range
-      {false, INT64_MAX / 100 + 1, 0, 1, kIllegalFunctionCall},  // its record's end is past it
-      {true, 1, 0, 1, kPermissionDenied},                        // nothing locked there
-      {false, 1, 2, 3, 0},
-      {false, 2, 0, 1, kPermissionDenied},  // overlaps this open's own lock
-      {true, 1, 0, 1, kPermissionDenied},   // not the range that was locked
-      {true, 1, 2, 3, 0},
-      {true, 1, 2, 3, kPermissionDenied},  // already unlocked
+      {false, 0, 0, kLockFirstGiven, kIllegalFunctionCall},                   // first - 1 negative
+      {false, 1, 0, kLockFirstGiven | kLockLastGiven, kIllegalFunctionCall},  // last - 1 negative
+      {false, -4, 2, kLockFirstGiven | kLockLastGiven, kIllegalFunctionCall},
+      {false, 5, 2, kLockFirstGiven | kLockLastGiven, kIllegalFunctionCall},  // last before first
+      {false, INT64_MAX, 0, kLockFirstGiven, kIllegalFunctionCall},  // past the addressable range
+      {false, INT64_MAX / 100 + 1, 0, kLockFirstGiven,
+       kIllegalFunctionCall},                            // its record's end is past it
+      {true, 1, 0, kLockFirstGiven, kPermissionDenied},  // nothing locked there
+      {false, 1, 2, kLockFirstGiven | kLockLastGiven, 0},
+      {false, 2, 0, kLockFirstGiven, kPermissionDenied},  // overlaps this open's own lock
+      {true, 1, 0, kLockFirstGiven, kPermissionDenied},   // not the range that was locked
+      {true, 1, 2, kLockFirstGiven | kLockLastGiven, 0},
+      {true, 1, 2, kLockFirstGiven | kLockLastGiven, kPermissionDenied},  // already unlocked
   };
   for (const Row& row : rows) {
     if (row.unlock) {
@@ -136,7 +137,7 @@ TEST_F(LockTest, AReadOnlyOpenTakesAReadLockThatStopsWriters) {
   ASSERT_EQ(Open("f", kBinary, 2), 0u);
   LockStatement(1, 0, 0, 0);
   EXPECT_EQ(TakeError(), 0u);
-  LockStatement(2, 1, 0, 1);
+  LockStatement(2, 1, 0, kLockFirstGiven);
   EXPECT_EQ(TakeError(), static_cast<uint32_t>(kPermissionDenied));
 }
 

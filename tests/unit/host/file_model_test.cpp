@@ -107,7 +107,7 @@ TEST_F(FileTest, RandomSequencesMatchAModelAndLeaveNoDescriptorOpen) {
           } else {
             what = "CLOSE #" + std::to_string(n);
             num = ModelNumber{};
-            CloseStatement(n, 1);
+            CloseStatement(n, kCloseNumberGiven);
           }
           EXPECT_EQ(TakeError(), 0u) << what;
           break;

@@ -38,7 +38,7 @@ TEST_F(FileTest, LegacyOpenPicksTheModeByItsFirstLetter) {
     } else {
       EXPECT_EQ(rec, nullptr) << row.mode;
     }
-    CloseStatement(1, 1);
+    CloseStatement(1, kCloseNumberGiven);
   }
 }
 
@@ -46,14 +46,14 @@ TEST_F(FileTest, OutputTruncatesAndAppendStartsAfterTheLastByte) {
   WriteFile("f", std::string(100, 'x'));
   ASSERT_EQ(Open("f", kOutput, 1), 0u);
   EXPECT_EQ(LofFunction(1), 0);
-  CloseStatement(1, 1);
+  CloseStatement(1, kCloseNumberGiven);
   EXPECT_EQ(ReadFile("f"), "");
 
   WriteFile("g", std::string(100, 'x'));
   ASSERT_EQ(Open("g", kAppend, 2), 0u);
   EXPECT_EQ(SeekFunction(2), 101);
   PrintFileStatement(2, Str("end"), false, false, true);
-  CloseStatement(2, 1);
+  CloseStatement(2, kCloseNumberGiven);
   EXPECT_EQ(ReadFile("g"), std::string(100, 'x') + "end\r\n");
 }
 
@@ -83,7 +83,7 @@ TEST_F(FileTest, InputFileEndsAtOnceWhenItsFirstByteIs26) {
     ASSERT_EQ(Open("f", kInput, 1), 0u);
     EXPECT_EQ(EofFunction(1), row.eof) << row.bytes;
     EXPECT_EQ(SeekFunction(1), 1) << "the first byte is read back to position 0";
-    CloseStatement(1, 1);
+    CloseStatement(1, kCloseNumberGiven);
   }
 }
 
@@ -113,7 +113,7 @@ TEST_F(FileTest, FreeFileGivesTheLowestClosedNumber) {
   EXPECT_EQ(FreeFileFunction(), 2);
   ASSERT_EQ(Open("c", kOutput, 2), 0u);
   EXPECT_EQ(FreeFileFunction(), 4);
-  CloseStatement(1, 1);
+  CloseStatement(1, kCloseNumberGiven);
   EXPECT_EQ(FreeFileFunction(), 1);
 }
 
@@ -145,7 +145,7 @@ TEST_F(FileTest, SeekAndLocOnOtherFilesCountBytesAndBlocks) {
     EXPECT_EQ(TakeError(), 0u);
     EXPECT_EQ(LocFunction(1), row.loc) << row.mode << " " << row.seekTo;
     EXPECT_EQ(SeekFunction(1), row.seekFunction) << row.mode << " " << row.seekTo;
-    CloseStatement(1, 1);
+    CloseStatement(1, kCloseNumberGiven);
   }
 }
 
@@ -154,12 +154,12 @@ TEST_F(FileTest, CloseOfOneNumberAllNumbersAndClosedNumbers) {
   ASSERT_EQ(Open("a", kOutput, 1), 0u);
   ASSERT_EQ(Open("b", kOutput, 2), 0u);
   EXPECT_EQ(OpenDescriptorCount(), before + 2);
-  CloseStatement(7, 1);  // not open: nothing
-  CloseStatement(2147483647, 1);
-  CloseStatement(-3, 1);  // a network handle: none here
+  CloseStatement(7, kCloseNumberGiven);  // not open: nothing
+  CloseStatement(2147483647, kCloseNumberGiven);
+  CloseStatement(-3, kCloseNumberGiven);  // a network handle: none here
   EXPECT_EQ(TakeError(), 0u);
   EXPECT_TRUE(FileNumberOpen(1));
-  CloseStatement(1, 1);
+  CloseStatement(1, kCloseNumberGiven);
   EXPECT_FALSE(FileNumberOpen(1));
   EXPECT_TRUE(FileNumberOpen(2));
   EXPECT_EQ(Open("a", kOutput, 1), 0u) << "a closed number can be opened again";
@@ -167,7 +167,7 @@ TEST_F(FileTest, CloseOfOneNumberAllNumbersAndClosedNumbers) {
   EXPECT_FALSE(FileNumberOpen(1));
   EXPECT_FALSE(FileNumberOpen(2));
   EXPECT_EQ(OpenDescriptorCount(), before);
-  CloseStatement(0, 1);
+  CloseStatement(0, kCloseNumberGiven);
   EXPECT_EQ(TakeError(), static_cast<uint32_t>(kBadFileNameOrNumber));
 }
 
@@ -203,7 +203,7 @@ TEST_F(FileTest, PrintItemsWithSpacingZonesAndLineEnds) {
     for (const Item& item : row.items)
       PrintFileStatement(1, Str(item.text), item.space, item.comma, item.end);
     EXPECT_EQ(TakeError(), 0u);
-    CloseStatement(1, 1);
+    CloseStatement(1, kCloseNumberGiven);
     EXPECT_EQ(ReadFile("f"), row.bytes);
   }
 }
@@ -214,7 +214,7 @@ TEST_F(FileTest, PrintKeepsItsColumnAcrossStatements) {
   PrintFileStatement(1, Str("d"), false, true, false);
   PrintFileStatement(1, Str("e"), false, false, true);
   PrintFileStatement(1, Str("f"), false, true, false);
-  CloseStatement(1, 1);
+  CloseStatement(1, kCloseNumberGiven);
   EXPECT_EQ(ReadFile("f"), "abcd" + std::string(10, ' ') + "e\r\nf" + std::string(13, ' '));
 }
 
@@ -267,11 +267,11 @@ TEST_F(FileTest, OpenErrors) {
       {"exists", kRandom, -1, 0, 0, kBadFileNameOrNumber},
       {"exists", kRandom, kMaxFileNumber + 1, 0, 0, kBadFileNameOrNumber},
       {"exists", kRandom, 2147483647, 0, 0, kBadFileNameOrNumber},
-      {"exists", kRandom, 1, 0, 1, kIllegalFunctionCall},
-      {"exists", kRandom, 1, -2, 1, kIllegalFunctionCall},
-      {"exists", kRandom, 1, -1, 1, 0},  // -1 counts as not given
-      {"exists", kRandom, 1, 0, 0, 0},   // a length not passed is not looked at
-      {"exists", kRandom, 1, 2147483648LL, 1, kBadRecordLength},
+      {"exists", kRandom, 1, 0, kOpenLengthGiven, kIllegalFunctionCall},
+      {"exists", kRandom, 1, -2, kOpenLengthGiven, kIllegalFunctionCall},
+      {"exists", kRandom, 1, -1, kOpenLengthGiven, 0},  // -1 counts as not given
+      {"exists", kRandom, 1, 0, 0, 0},                  // a length not passed is not looked at
+      {"exists", kRandom, 1, 2147483648LL, kOpenLengthGiven, kBadRecordLength},
       {"exists", kInput, kMaxFileNumber, 0, 0, 0},
   };
   for (const Row& row : rows) {
@@ -438,7 +438,7 @@ TEST_F(FileTest, StatementsDoNothingWhileAnErrorIsPending) {
   RaiseError(kOverflow);
   OpenStatement(Name("f"), kInput, 0, 0, 1, 0, 0);
   PrintFileStatement(2, Str("x"), false, false, true);
-  CloseStatement(2, 1);
+  CloseStatement(2, kCloseNumberGiven);
   CloseStatement(0, 0);
   SeekStatement(2, 5);
   EXPECT_EQ(TakeError(), static_cast<uint32_t>(kOverflow));
@@ -503,7 +503,7 @@ TEST_F(FileTest, RecordIdsAreNeverReusedAndRecordsAre) {
   ASSERT_EQ(Open("a", kOutput, 1), 0u);
   const int32_t r = FileNumberRecord(1);
   const uint64_t id = RecordOfNumber(1)->fileId;
-  CloseStatement(1, 1);
+  CloseStatement(1, kCloseNumberGiven);
   ASSERT_EQ(Open("a", kOutput, 2), 0u);
   EXPECT_EQ(FileNumberRecord(2), r);
   EXPECT_GT(RecordOfNumber(2)->fileId, id);

@@ -14,10 +14,12 @@
 #include <iterator>
 #include <string>
 
-#include "core/core.h"
+#include "ground/ground.h"
 #include "host/file_layer.h"
 #include "host/host.h"
 #include "values/values.h"
+
+using namespace runtime;
 
 // Number of descriptors the process holds (entries of /proc/self/fd, less the one reading it).
 inline int OpenDescriptorCount() {
@@ -82,7 +84,7 @@ class FileTest : public ::testing::Test {
     return TakeError();
   }
   uint32_t OpenLen(const std::string& name, int32_t mode, int32_t n, int64_t length) {
-    runtime::OpenStatement(Name(name), mode, 0, 0, n, length, 1);
+    runtime::OpenStatement(Name(name), mode, 0, 0, n, length, kOpenLengthGiven);
     return TakeError();
   }
   static runtime::OpenFileRecord* RecordOfNumber(int32_t n) {

@@ -216,7 +216,7 @@ TEST_F(SerialTest, TheDeviceGetsTheSettingsOfItsName) {
     EXPECT_EQ(t.c_iflag & (ICRNL | IXON), 0u) << row.name;
     EXPECT_EQ(t.c_cc[VEOF], 26) << row.name;
     EXPECT_NE(t.c_cflag & CLOCAL, 0u) << row.name;
-    CloseStatement(1, 1);
+    CloseStatement(1, kCloseNumberGiven);
   }
 }
 
@@ -226,7 +226,7 @@ TEST_F(SerialTest, PrintArrivesAtTheOtherEnd) {
   PrintFileStatement(1, Str("X"), false, false, true);
   EXPECT_EQ(TakeError(), 0u);
   EXPECT_EQ(Received(), "HELLO" + std::string(9, ' ') + "X\r\n");
-  CloseStatement(1, 1);
+  CloseStatement(1, kCloseNumberGiven);
 
   ASSERT_EQ(OpenPort("COM1:9600,N,8,1,ASC,LF", kOutput, 1), 0u);
   PrintFileStatement(1, Str("A\rB"), false, false, true);
@@ -245,7 +245,7 @@ TEST_F(SerialTest, ReadTimeOuts) {
                 .count();
   EXPECT_LT(ms, 100) << "DS0 returns at once";
   EXPECT_EQ(done, 0u);
-  CloseStatement(1, 1);
+  CloseStatement(1, kCloseNumberGiven);
 
   ASSERT_EQ(OpenPort("COM1:9600,N,8,1,DS500", 0, 1), 0u);
   const int32_t r2 = FileNumberRecord(1);
