@@ -172,7 +172,9 @@ void NewLine() {
   ScreenImage* page = writePage.image;
   if (page == nullptr) return;
   KeepTextStateInGrid(page);
-  if (textRowWatch.rowLeft != nullptr) textRowWatch.rowLeft(page, page->cursorRow);
+  if (textRowWatch.rowLeft != nullptr) {
+    textRowWatch.rowLeft(page, page->cursorRow);
+  }
   page->lineEndHold = 0;
   page->cursorCol = 1;
   page->cursorRow++;

@@ -57,7 +57,9 @@ void ClsStatement(int32_t method, uint32_t colour, uint32_t passed) {
   }
   const uint32_t fill = colourPassed ? colour : page->backColour;
   KeepTextStateInGrid(page);
-  if (textRowWatch.rowsClearing != nullptr && !(methodPassed && method == 1 && page->isText)) {
+  // CLS 1 leaves a text page as it is.
+  const bool clears = !(methodPassed && method == 1 && page->isText != 0);
+  if (textRowWatch.rowsClearing != nullptr && clears) {
     const bool printArea = methodPassed && method == 2;
     textRowWatch.rowsClearing(page, printArea ? page->printTop : 1,
                               printArea ? page->printBottom : TextRows(page));
