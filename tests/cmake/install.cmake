@@ -11,3 +11,8 @@ if(TREVANA_SANITIZE STREQUAL "")
   set_tests_properties(install_package_checks PROPERTIES LABELS process TIMEOUT 600
     SKIP_RETURN_CODE 77 RUN_SERIAL TRUE)
 endif()
+
+add_test(NAME window_desktop_entry
+  COMMAND sh ${CMAKE_SOURCE_DIR}/tests/window/desktop_entry.sh ${CMAKE_BINARY_DIR})
+set_tests_properties(window_desktop_entry PROPERTIES LABELS window TIMEOUT 300
+  ENVIRONMENT "TSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/window/tsan_mesa.supp")
