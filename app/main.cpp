@@ -1,11 +1,11 @@
 // Process entry of the analysis program in its window: the program's own options, then the
 // runtime with every other argument as the program's command line (COMMAND$).
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "lifecycle/lifecycle.h"
+#include "options.h"
 #include "transcript/transcript.h"
 #include "trevana.h"
 #include "window/window.h"
@@ -42,45 +42,26 @@ int Usage(const char* message) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string transcriptPath;
-  bool transcript = false;
-  int first = 1;
-  for (; first < argc; ++first) {
-    const char* arg = argv[first];
-    if (std::strcmp(arg, "--help") == 0) {
-      PrintHelp();
-      return 0;
-    }
-    if (std::strcmp(arg, "--version") == 0) {
-      std::printf("trevana %s\n", TREVANA_VERSION);
-      return 0;
-    }
-    if (std::strcmp(arg, "--transcript") == 0) {
-      if (first + 1 >= argc || argv[first + 1][0] == '\0')
-        return Usage("--transcript needs a FILE");
-      transcriptPath = argv[++first];
-      transcript = true;
-      continue;
-    }
-    if (std::strncmp(arg, "--transcript=", 13) == 0) {
-      if (arg[13] == '\0') return Usage("--transcript needs a FILE");
-      transcriptPath = arg + 13;
-      transcript = true;
-      continue;
-    }
-    if (std::strcmp(arg, "--") == 0) ++first;
-    break;
+  const trevana::ProgramOptions options = trevana::ParseProgramOptions(argc, argv);
+  if (!options.error.empty()) return Usage(options.error.c_str());
+  if (options.help) {
+    PrintHelp();
+    return 0;
   }
-  if (transcript) {
+  if (options.version) {
+    std::printf("trevana %s\n", TREVANA_VERSION);
+    return 0;
+  }
+  if (options.transcript) {
     std::string error;
-    if (!runtime::StartTranscript(transcriptPath, &error)) {
+    if (!runtime::StartTranscript(options.transcriptPath, &error)) {
       std::fprintf(stderr, "trevana: %s\n", error.c_str());
       return 1;
     }
   }
   std::vector<char*> runtimeArgv;
   runtimeArgv.push_back(argv[0]);
-  for (int i = first; i < argc; ++i) runtimeArgv.push_back(argv[i]);
+  for (int i = options.firstArgument; i < argc; ++i) runtimeArgv.push_back(argv[i]);
   runtimeArgv.push_back(nullptr);
   return runtime::RuntimeMain(static_cast<int>(runtimeArgv.size()) - 1, runtimeArgv.data(),
                               trevana::MainRoutine,
