@@ -29,7 +29,7 @@ struct ScreenImage;
 // message when the file cannot be written.
 bool StartTranscript(const std::string& path, std::string* error);
 
-// Writes the rows still pending and closes the file; the watchers stop (tests, and the end).
+// Writes the rows still pending and closes the file; the watchers stop (tests).
 void StopTranscript();
 
 // ---- Pure parts (exposed for tests) -----------------------------------------------------------
