@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: run test bench sanitize build deps test-deps clean format
+.PHONY: run test bench sanitize build deps test-deps clean format install package
 
 deps:
 	@sh tools/install_deps.sh build
@@ -38,6 +38,18 @@ sanitize: test-deps
 # Formats every C++ file of runtime/ app/ tools/ tests/ in place by the repo's .clang-format.
 format:
 	@bash tools/check_format.sh --fix
+
+# make install [PREFIX=/usr/local] [DESTDIR=...]; make package: the Debian package in $(BUILD).
+PREFIX ?= /usr/local
+INSTALLED = trevana trevana-drive packaging_files
+
+install: deps $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) -j $(JOBS) --target $(INSTALLED)
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+package: deps $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) -j $(JOBS) --target $(INSTALLED)
+	cd $(BUILD) && cpack -G DEB
 
 clean:
 	rm -rf $(BUILD) build-asan build-tsan

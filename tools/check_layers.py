@@ -24,7 +24,7 @@ LAYERS = [
     ["runtime/values"],
     ["runtime/screen"],
     ["runtime/display", "runtime/host"],
-    ["runtime/window"],
+    ["runtime/window", "runtime/transcript"],
     ["runtime/lifecycle"],
     ["app"],
     ["tools"],  # tools/driver (with the headless window layer), tools/fontgen, ...

@@ -2,8 +2,10 @@
 # Installs the Debian packages that are missing. usage: install_deps.sh build|test
 set -e
 BUILD_PACKAGES="cmake g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev \
-  freeglut3-dev libglu1-mesa-dev libgl-dev libx11-dev libxi-dev libpng-dev seabios clang-format"
-TEST_PACKAGES="xvfb xauth xdotool imagemagick x11-apps python3 python3-xlib procps"
+  freeglut3-dev libglu1-mesa-dev libgl-dev libx11-dev libxi-dev libpng-dev seabios clang-format \
+  dpkg-dev file"
+TEST_PACKAGES="xvfb xauth xdotool imagemagick x11-apps python3 python3-xlib procps \
+  lintian desktop-file-utils man-db binutils"
 
 packages=$BUILD_PACKAGES
 [ "$1" = "test" ] && packages="$packages $TEST_PACKAGES"

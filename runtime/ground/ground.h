@@ -95,6 +95,10 @@ void RequestBreak();
 // Acknowledges the shutdown (threadsDone bit 0) and sleeps until the process ends. Every wait
 // of the program thread calls it once it sees exitInProgress. Never returns.
 [[noreturn]] void ParkProgramThread();
+// Called once by ParkProgramThread on the program thread before it acknowledges the shutdown,
+// while the pages are still as the user last saw them. Set at start-up before the threads
+// start (the transcript's last rows); null when nobody needs it.
+extern void (*programParkHook)();
 
 // ---- GOSUB stack --------------------------------------------------------------------------
 // GOSUB pushes its return-point number (1 upward; 0 means RETURN leaves the routine); RETURN

@@ -14,7 +14,15 @@ bool keyTrapRunning[kKeyTrapCount] = {};
 
 }  // namespace
 
+void (*programParkHook)() = nullptr;
+
 void ParkProgramThread() {
+  // Once only: a hook that itself ends up here must not run again.
+  static bool parked = false;
+  if (!parked && programParkHook != nullptr) {
+    parked = true;
+    programParkHook();
+  }
   threadsDone.fetch_or(1u, std::memory_order_release);
   while (exitInProgress.load(std::memory_order_relaxed) == 0) Sleep(16);
   for (;;) Sleep(16);  // the shutdown ends the process under this loop

@@ -91,6 +91,9 @@ struct ScreenImage {
 // Text grid of an image: text pages `width` x `height`, graphics pages cells of its font.
 int32_t TextColumns(const ScreenImage* image);
 int32_t TextRows(const ScreenImage* image);
+// Cell size of a font handle in pixels (a zero width counts as 1).
+int32_t CellWidth(int32_t font);
+int32_t CellHeight(int32_t font);
 
 // ---- Pages -----------------------------------------------------------------------------------
 

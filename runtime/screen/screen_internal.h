@@ -45,10 +45,6 @@ int32_t ResolveImageRef(int32_t ref, bool passed);
 void RestorePalette(ScreenImage* image);
 void ResetColours();
 
-// Cell size of a font handle in pixels (a zero width counts as 1).
-int32_t CellWidth(int32_t font);
-int32_t CellHeight(int32_t font);
-
 // Sets a role to the image at index (re-derives the pointer).
 void SetWritePage(int32_t index);
 void SetReadPage(int32_t index);

@@ -6,6 +6,7 @@
 
 #include "ground/ground.h"
 #include "screen/screen_internal.h"
+#include "screen/text_watch.h"
 #include "values/numeric_functions.h"
 
 namespace runtime {
@@ -45,6 +46,13 @@ bool GrowPageTable(int32_t entries) {
 
 // Frees every page of the screen; a free image that served as page 0 survives as an image.
 void FreeAllScreenPages() {
+  if (textRowWatch.rowsClearing != nullptr) {
+    for (int32_t n = 0; n < pageTableSize; ++n) {
+      if (pageTable[n] == 0) continue;
+      const ScreenImage* page = &imageTable[pageTable[n]];
+      textRowWatch.rowsClearing(page, 1, TextRows(page));
+    }
+  }
   for (int32_t n = pageTableSize - 1; n >= 1; --n) {
     if (pageTable[n] != 0) FreeImageMemory(pageTable[n]);
   }

@@ -6,6 +6,7 @@
 #include "ground/ground.h"
 #include "platform/platform.h"
 #include "screen/screen_internal.h"
+#include "screen/text_watch.h"
 #include "values/values.h"
 
 namespace runtime {
@@ -171,10 +172,16 @@ void NewLine() {
   ScreenImage* page = writePage.image;
   if (page == nullptr) return;
   KeepTextStateInGrid(page);
+  if (textRowWatch.rowLeft != nullptr) {
+    textRowWatch.rowLeft(page, page->cursorRow);
+  }
   page->lineEndHold = 0;
   page->cursorCol = 1;
   page->cursorRow++;
   if (page->cursorRow <= page->printBottom) return;
+  if (textRowWatch.rowsScrolling != nullptr) {
+    textRowWatch.rowsScrolling(page, page->printTop, page->printBottom);
+  }
   ScrollPrintArea(page);
   page->cursorRow = page->printBottom;
 }

@@ -4,6 +4,7 @@
 
 #include "ground/ground.h"
 #include "screen/screen_internal.h"
+#include "screen/text_watch.h"
 #include "values/values.h"
 
 namespace runtime {
@@ -56,6 +57,13 @@ void ClsStatement(int32_t method, uint32_t colour, uint32_t passed) {
   }
   const uint32_t fill = colourPassed ? colour : page->backColour;
   KeepTextStateInGrid(page);
+  // CLS 1 leaves a text page as it is.
+  const bool clears = !(methodPassed && method == 1 && page->isText != 0);
+  if (textRowWatch.rowsClearing != nullptr && clears) {
+    const bool printArea = methodPassed && method == 2;
+    textRowWatch.rowsClearing(page, printArea ? page->printTop : 1,
+                              printArea ? page->printBottom : TextRows(page));
+  }
   page->cursorCol = 1;
   page->cursorRow = page->printTop;
   page->lineEndHold = 0;  // the next PRINT starts on the cleared top row

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "screen/code_page.h"
+
 namespace runtime {
 struct ScreenImage;
 }
@@ -129,10 +131,9 @@ std::string FormatScreenText(const ScreenText& text);
 void ObserveDisplayPage(const ScreenImage* page);
 // Reads a page's text directly (pure: used by the observer and by tests).
 ScreenText ReadPageText(const ScreenImage* page);
-// Appends the UTF-8 form of a code page 437 byte.
-void AppendCp437(std::string* out, uint8_t code);
-// The code page 437 byte that shows a Unicode character, or -1 when none does.
-int32_t Cp437FromUnicode(uint32_t codePoint);
+// Code page 437 and Unicode (screen/code_page.h).
+using runtime::AppendCp437;
+using runtime::Cp437FromUnicode;
 
 // ---- Dialogs -----------------------------------------------------------------------------
 

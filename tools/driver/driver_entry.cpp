@@ -12,15 +12,23 @@
 
 #include "driver/driver.h"
 #include "lifecycle/lifecycle.h"
+#include "transcript/transcript.h"
+
+#ifndef TREVANA_VERSION
+#define TREVANA_VERSION "unknown"
+#endif
 
 using namespace runtime;
 
 namespace {
 
+constexpr const char* kUsage =
+    "usage: trevana-drive [--transcript FILE] [--timeout SECONDS] [--latency] SCRIPT\n"
+    "       trevana-drive --help | --version\n"
+    "       (SCRIPT - reads the script from standard input)\n";
+
 int Usage() {
-  std::fprintf(stderr,
-               "usage: trevana-drive [--timeout SECONDS] [--latency] SCRIPT\n"
-               "       (SCRIPT - reads the script from standard input)\n");
+  std::fprintf(stderr, "%s", kUsage);
   return 2;
 }
 
@@ -28,8 +36,27 @@ int Usage() {
 
 int DriverMain(int argc, char** argv, void (*mainRoutine)()) {
   std::string scriptPath;
+  std::string transcriptPath;
+  bool transcript = false;
   for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--timeout") == 0 && i + 1 < argc) {
+    if (std::strcmp(argv[i], "--help") == 0) {
+      std::printf("%s", kUsage);
+      std::printf(
+          "Runs the program under a script of keys and checks; see trevana-drive(1).\n"
+          "  --transcript FILE  record the screen's lines in FILE, as trevana does\n"
+          "  --timeout SECONDS  bound of every wait (default 10)\n"
+          "  --latency          report each typed key's delay until its echo is shown\n");
+      return 0;
+    }
+    if (std::strcmp(argv[i], "--version") == 0) {
+      std::printf("trevana-drive %s\n", TREVANA_VERSION);
+      return 0;
+    }
+    if (std::strcmp(argv[i], "--transcript") == 0) {
+      if (i + 1 >= argc || argv[i + 1][0] == '\0') return Usage();
+      transcriptPath = argv[++i];
+      transcript = true;
+    } else if (std::strcmp(argv[i], "--timeout") == 0 && i + 1 < argc) {
       char* stop = nullptr;
       double seconds = std::strtod(argv[++i], &stop);
       if (*stop != '\0' || !(seconds > 0) || seconds > 86400) return Usage();
@@ -63,6 +90,14 @@ int DriverMain(int argc, char** argv, void (*mainRoutine)()) {
   // The runtime makes the program's folder current; script paths stay relative to ours.
   char folder[4096];
   if (getcwd(folder, sizeof folder) != nullptr) driverOptions.startFolder = folder;
+
+  if (transcript) {
+    std::string transcriptError;
+    if (!runtime::StartTranscript(transcriptPath, &transcriptError)) {
+      std::fprintf(stderr, "trevana-drive: %s\n", transcriptError.c_str());
+      return 2;
+    }
+  }
 
   char* runtimeArgv[] = {argv[0], nullptr};
   return runtime::RuntimeMain(1, runtimeArgv, mainRoutine, {HeadlessWindowRun, HeadlessMessageBox});

@@ -2,9 +2,9 @@
 #include <array>
 #include <cstdint>
 
-#include "driver/driver.h"
+#include "screen/code_page.h"
 
-using namespace runtime;
+namespace runtime {
 
 namespace {
 
@@ -68,3 +68,5 @@ int32_t Cp437FromUnicode(uint32_t codePoint) {
   }
   return -1;
 }
+
+}  // namespace runtime
