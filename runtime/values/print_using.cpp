@@ -425,12 +425,11 @@ UsingResult UsingFormatItem(const uint8_t* format, int32_t formatLength, int32_t
       if (numeric != (item.number != nullptr)) return {0, kTypeMismatch};
       if (numeric) {
         FormatNumber(field, *item.number, out);
-      } else if (width < 0) {
-        out->append(reinterpret_cast<const char*>(item.text), static_cast<size_t>(item.length));
       } else {
-        const int64_t taken = item.length < width ? item.length : width;
-        out->append(reinterpret_cast<const char*>(item.text), static_cast<size_t>(taken));
-        out->append(static_cast<size_t>(width - taken), ' ');
+        const int64_t length = item.text != nullptr && item.length > 0 ? item.length : 0;
+        const int64_t taken = width < 0 || length < width ? length : width;
+        if (taken > 0) out->append(reinterpret_cast<const char*>(item.text), size_t(taken));
+        if (width > taken) out->append(static_cast<size_t>(width - taken), ' ');
       }
       formatted = true;
       i = end;
