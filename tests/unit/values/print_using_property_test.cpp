@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <iterator>
 #include <limits>
@@ -116,6 +117,32 @@ TEST(PrintUsingPropertyTest, FixedFieldsShowTheValueRoundedHalfAwayFromZero) {
     EXPECT_EQ(integer, want.integer) << context << " shows \"" << shown << "\"";
     EXPECT_EQ(fraction, want.fraction) << context << " shows \"" << shown << "\"";
     EXPECT_EQ(shown.find('-') != std::string::npos, negative) << context << " \"" << shown << "\"";
+  }
+}
+
+// The SINGLE and DOUBLE preparation gives the digits and exponent of the "% .255E" text.
+TEST(PrintUsingPropertyTest, PreparedDigitsAreThoseOfTheScientificText) {
+  std::mt19937_64 random(255);
+  for (int round = 0; round < 20200; ++round) {
+    double v;
+    if (round < 200) {
+      // m x 2^-k around k = 367 has 257 significant digits ending in 5: an exact tie at 256.
+      v = std::ldexp(static_cast<double>(2 * (round % 10) + 1), -(355 + round / 10));
+    } else {
+      const uint64_t bits = random();
+      std::memcpy(&v, &bits, sizeof v);  // any finite double, subnormals included
+      if (round % 3 == 0) v = static_cast<float>(v);
+      if (!std::isfinite(v)) continue;
+    }
+    PreparedNumber n;
+    ASSERT_TRUE(runtime::PrepareDouble(v, &n));
+    char text[300];
+    std::snprintf(text, sizeof text, "% .255E", v);
+    std::string digits(1, text[1]);
+    digits.append(text + 3, 255);
+    EXPECT_EQ(std::string(n.digits, static_cast<size_t>(n.count)), digits) << text;
+    EXPECT_EQ(n.exponent, std::atoi(text + 259) - 255) << text;
+    EXPECT_EQ(n.negative, text[0] == '-') << text;
   }
 }
 
