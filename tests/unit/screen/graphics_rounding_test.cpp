@@ -60,7 +60,8 @@ TEST_F(GraphicsTest, DrawLeavesASingleCursor) {
   Screen(12);
   PsetStatement(160, 120, 15, 2);
   WindowStatement(0, 0, 10, 10, 1);
-  DrawStatement(NewLiteralString("BR0"));  // ends where it starts
+  TestString commands("BR0");  // ends where it starts
+  DrawStatement(&commands);
   ASSERT_EQ(Error(), 0u);
   const float scaleY = SingleOf(-479.0 / 10.0);
   const float addY = 479;  // the window's y = 0 is the bottom row
