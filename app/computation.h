@@ -17,7 +17,9 @@ using Extended = long double;
 
 // Rounds the statement's extended result to the single-precision variable it is stored in
 // (through the helper no optimiser can see through: the stored value is always the SINGLE).
-inline float StoreSingle(Extended value) { return runtime::RoundToSingle(value); }
+inline float StoreSingle(Extended value) {
+  return runtime::RoundToSingle(value);
+}
 
 // FOR var = 1 TO count: the body runs while var is not greater than count, compared in
 // double precision (so a count that is not a number ends the loop at once).

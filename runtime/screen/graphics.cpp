@@ -264,14 +264,14 @@ void ViewStatement(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t fill
   if (image->coordMapping == 2) {
     // The window is mapped onto the new view, relative to the view origin as WINDOW does it.
     image->scaleX = RoundToSingle(double(image->viewX2 - image->viewX1) /
-                                       (double(image->windowX2) - image->windowX1));
+                                  (double(image->windowX2) - image->windowX1));
     image->scaleY = RoundToSingle(double(image->viewY2 - image->viewY1) /
-                                       (double(image->windowY2) - image->windowY1));
+                                  (double(image->windowY2) - image->windowY1));
     image->scaleAddX = RoundToSingle(-double(image->windowX1) * image->scaleX);
     image->scaleAddY = RoundToSingle(-double(image->windowY1) * image->scaleY);
     if (image->windowY1 > image->windowY2)
-      image->scaleAddY = RoundToSingle(-double(image->windowY2) * image->scaleY +
-                                            (image->viewY2 - image->viewY1));
+      image->scaleAddY =
+          RoundToSingle(-double(image->windowY2) * image->scaleY + (image->viewY2 - image->viewY1));
   }
   if (passed & kViewFillGiven)
     FillBoxOn(image, image->windowX1, image->windowY1, image->windowX2, image->windowY2, fill);
@@ -309,15 +309,12 @@ void WindowStatement(float x1, float y1, float x2, float y2, uint32_t passed) {
     if (x1 > x2) std::swap(x1, x2);
     if (y1 > y2) std::swap(y1, y2);
     if (!screen) std::swap(y1, y2);  // y grows upwards
-    const float scaleX =
-        RoundToSingle(double(image->viewX2 - image->viewX1) / (double(x2) - x1));
-    const float scaleY =
-        RoundToSingle(double(image->viewY2 - image->viewY1) / (double(y2) - y1));
+    const float scaleX = RoundToSingle(double(image->viewX2 - image->viewX1) / (double(x2) - x1));
+    const float scaleY = RoundToSingle(double(image->viewY2 - image->viewY1) / (double(y2) - y1));
     const float addX = RoundToSingle(-double(x1) * scaleX);
     const float addY =
         screen ? RoundToSingle(-double(y1) * scaleY)
-               : RoundToSingle(double(image->viewY2 - image->viewY1) -
-                                        double(y2) * scaleY);
+               : RoundToSingle(double(image->viewY2 - image->viewY1) - double(y2) * scaleY);
     const bool identity = x1 == 0 && y1 == 0 && x2 == image->width - 1 && y2 == image->height - 1 &&
                           scaleX == 1 && scaleY == 1 && addX == 0 && addY == 0;
     if (!identity) {

@@ -1,8 +1,8 @@
 // PRINT USING: the item operations in order, then the text printed as one PRINT item.
 #include "screen/print_using_statement.h"
 
-#include "core/core.h"
-#include "screen/screen.h"
+#include "ground/ground.h"
+#include "screen/screen_internal.h"
 #include "values/print_using.h"
 
 namespace runtime {

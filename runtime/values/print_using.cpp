@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/core.h"
 #include "ground/error_codes.h"
+#include "ground/ground.h"
 
 namespace runtime {
 

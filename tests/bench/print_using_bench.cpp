@@ -10,6 +10,8 @@
 #include "values/print_using.h"
 #include "values/values.h"
 
+using namespace runtime;
+
 namespace {
 
 constexpr int64_t kStatements = 200000;

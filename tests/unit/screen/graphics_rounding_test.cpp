@@ -3,6 +3,8 @@
 // arithmetic around it (these cases once came out different at -O2).
 #include "graphics_fixture.h"
 
+using namespace runtime;
+
 namespace {
 
 // The float nearest the double quotient, as the reference for a SINGLE division.

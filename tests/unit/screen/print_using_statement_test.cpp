@@ -5,10 +5,9 @@
 
 #include "modes_fixture.h"
 
-namespace {
+using namespace runtime;
 
-using runtime::PrintUsingStatement;
-using runtime::UsingArgument;
+namespace {
 
 using PrintUsingStatementTest = ScreenTest;
 

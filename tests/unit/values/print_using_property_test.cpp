@@ -18,12 +18,9 @@
 
 #include "values/print_using.h"
 
-namespace {
+using namespace runtime;
 
-using runtime::PreparedNumber;
-using runtime::UsingFormatItem;
-using runtime::UsingItem;
-using runtime::UsingResult;
+namespace {
 
 std::string FormatOne(const std::string& format, const PreparedNumber& n, int32_t* error) {
   std::string out;

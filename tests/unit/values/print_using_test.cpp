@@ -5,19 +5,16 @@
 #include <cfloat>
 #include <climits>
 #include <cmath>
-#include <cstring>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "values_fixture.h"
 
-namespace {
+using namespace runtime;
 
-using runtime::PreparedNumber;
-using runtime::UsingFormatItem;
-using runtime::UsingItem;
-using runtime::UsingResult;
+namespace {
 
 struct Item {
   enum Kind { kSingle, kDouble, kExtended, kInteger, kString } kind;
