@@ -26,11 +26,13 @@ test: test-deps build
 
 # The unit tests once more with clang and once with g++ at -O3: arithmetic that a compiler or an
 # optimisation level changes (a SINGLE rounding dropped, say) shows up as a failing test.
+# g++ 12 at -O3 reports -Wrestrict on std::string's own copies when a literal is added to a
+# string (a false report inside libstdc++); that build leaves the check out.
 test-compilers: test-deps
 	CC=clang CXX=clang++ cmake -S . -B build-clang -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
 	cmake --build build-clang -j $(JOBS) --target unit_all
 	cd build-clang && ctest --output-on-failure -j $(JOBS) -L unit
-	cmake -S . -B build-o3 -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O3 -DNDEBUG" $(CMAKE_FLAGS)
+	cmake -S . -B build-o3 -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O3 -DNDEBUG -Wno-restrict" $(CMAKE_FLAGS)
 	cmake --build build-o3 -j $(JOBS) --target unit_all
 	cd build-o3 && ctest --output-on-failure -j $(JOBS) -L unit
 
