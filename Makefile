@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: run test bench sanitize build deps test-deps clean format install package
+.PHONY: run test test-compilers bench sanitize build deps test-deps clean format install package
 
 deps:
 	@sh tools/install_deps.sh build
@@ -22,6 +22,19 @@ run: build
 
 test: test-deps build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	$(MAKE) test-compilers
+
+# The unit tests once more with clang and once with g++ at -O3: arithmetic that a compiler or an
+# optimisation level changes (a SINGLE rounding dropped, say) shows up as a failing test.
+# g++ 12 at -O3 reports -Wrestrict on std::string's own copies when a literal is added to a
+# string (a false report inside libstdc++); that build leaves the check out.
+test-compilers: test-deps
+	CC=clang CXX=clang++ cmake -S . -B build-clang -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
+	cmake --build build-clang -j $(JOBS) --target unit_all
+	cd build-clang && ctest --output-on-failure -j $(JOBS) -L unit
+	cmake -S . -B build-o3 -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O3 -DNDEBUG -Wno-restrict" $(CMAKE_FLAGS)
+	cmake --build build-o3 -j $(JOBS) --target unit_all
+	cd build-o3 && ctest --output-on-failure -j $(JOBS) -L unit
 
 bench: deps $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS) --target bench_all
@@ -52,4 +65,4 @@ package: deps $(BUILD)/CMakeCache.txt
 	cd $(BUILD) && cpack -G DEB
 
 clean:
-	rm -rf $(BUILD) build-asan build-tsan
+	rm -rf $(BUILD) build-asan build-tsan build-clang build-o3

@@ -9,7 +9,7 @@ namespace trevana {
 float CutToThousandths(float centroid) {
   // The single is widened to double, scaled, floored and divided in double precision.
   const double scaled = std::floor(static_cast<double>(centroid) * 1000.0);
-  return static_cast<float>(scaled / 1000.0);
+  return runtime::RoundToSingle(scaled / 1000.0);
 }
 
 bool TravelEnds(float oldPos, float newPos, float increment, float finishPos) {

@@ -8,14 +8,17 @@
 
 #include <cstdint>
 
+#include "ground/single_rounding.h"
+
 namespace trevana {
 
 // The wider format of one statement's arithmetic (the x87 80-bit format on this machine).
 using Extended = long double;
 
-// Rounds the statement's extended result to the single-precision variable it is stored in.
+// Rounds the statement's extended result to the single-precision variable it is stored in
+// (through the helper no optimiser can see through: the stored value is always the SINGLE).
 inline float StoreSingle(Extended value) {
-  return static_cast<float>(value);
+  return runtime::RoundToSingle(value);
 }
 
 // FOR var = 1 TO count: the body runs while var is not greater than count, compared in

@@ -297,9 +297,11 @@ InputNumber CheckFloatField(std::string_view text, int32_t bits) {
     if (!std::isfinite(v)) return Rejected();
     return AcceptedValue(v);
   }
-  long double v = std::strtold(field.c_str(), nullptr);
+  // Extended precision: read as a DOUBLE and widened, so 1.1 stores the DOUBLE nearest 1.1;
+  // a text past the DOUBLE range would overflow and is refused like the other types.
+  const double v = std::strtod(field.c_str(), nullptr);
   if (!std::isfinite(v)) return Rejected();
-  return AcceptedValue(v);
+  return AcceptedValue(static_cast<long double>(v));
 }
 
 }  // namespace runtime

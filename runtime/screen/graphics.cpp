@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "ground/ground.h"
+#include "ground/single_rounding.h"
 #include "screen/screen_internal.h"
 
 namespace runtime {
@@ -262,15 +263,15 @@ void ViewStatement(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t fill
   if (image->isText) return;  // a text page only records the rectangle
   if (image->coordMapping == 2) {
     // The window is mapped onto the new view, relative to the view origin as WINDOW does it.
-    image->scaleX = static_cast<float>(double(image->viewX2 - image->viewX1) /
-                                       (double(image->windowX2) - image->windowX1));
-    image->scaleY = static_cast<float>(double(image->viewY2 - image->viewY1) /
-                                       (double(image->windowY2) - image->windowY1));
-    image->scaleAddX = static_cast<float>(-double(image->windowX1) * image->scaleX);
-    image->scaleAddY = static_cast<float>(-double(image->windowY1) * image->scaleY);
+    image->scaleX = RoundToSingle(double(image->viewX2 - image->viewX1) /
+                                  (double(image->windowX2) - image->windowX1));
+    image->scaleY = RoundToSingle(double(image->viewY2 - image->viewY1) /
+                                  (double(image->windowY2) - image->windowY1));
+    image->scaleAddX = RoundToSingle(-double(image->windowX1) * image->scaleX);
+    image->scaleAddY = RoundToSingle(-double(image->windowY1) * image->scaleY);
     if (image->windowY1 > image->windowY2)
-      image->scaleAddY = static_cast<float>(-double(image->windowY2) * image->scaleY +
-                                            (image->viewY2 - image->viewY1));
+      image->scaleAddY =
+          RoundToSingle(-double(image->windowY2) * image->scaleY + (image->viewY2 - image->viewY1));
   }
   if (passed & kViewFillGiven)
     FillBoxOn(image, image->windowX1, image->windowY1, image->windowX2, image->windowY2, fill);
@@ -308,14 +309,12 @@ void WindowStatement(float x1, float y1, float x2, float y2, uint32_t passed) {
     if (x1 > x2) std::swap(x1, x2);
     if (y1 > y2) std::swap(y1, y2);
     if (!screen) std::swap(y1, y2);  // y grows upwards
-    const float scaleX =
-        static_cast<float>(double(image->viewX2 - image->viewX1) / (double(x2) - x1));
-    const float scaleY =
-        static_cast<float>(double(image->viewY2 - image->viewY1) / (double(y2) - y1));
-    const float addX = static_cast<float>(-double(x1) * scaleX);
+    const float scaleX = RoundToSingle(double(image->viewX2 - image->viewX1) / (double(x2) - x1));
+    const float scaleY = RoundToSingle(double(image->viewY2 - image->viewY1) / (double(y2) - y1));
+    const float addX = RoundToSingle(-double(x1) * scaleX);
     const float addY =
-        screen ? static_cast<float>(-double(y1) * scaleY)
-               : static_cast<float>(double(image->viewY2 - image->viewY1) - double(y2) * scaleY);
+        screen ? RoundToSingle(-double(y1) * scaleY)
+               : RoundToSingle(double(image->viewY2 - image->viewY1) - double(y2) * scaleY);
     const bool identity = x1 == 0 && y1 == 0 && x2 == image->width - 1 && y2 == image->height - 1 &&
                           scaleX == 1 && scaleY == 1 && addX == 0 && addY == 0;
     if (!identity) {
@@ -328,8 +327,8 @@ void WindowStatement(float x1, float y1, float x2, float y2, uint32_t passed) {
       image->windowY1 = y1;
       image->windowX2 = x2;
       image->windowY2 = y2;
-      image->penX = static_cast<float>((penX - addX) / scaleX);
-      image->penY = static_cast<float>((penY - addY) / scaleY);
+      image->penX = RoundToSingle((penX - addX) / scaleX);
+      image->penY = RoundToSingle((penY - addY) / scaleY);
       return;
     }
   }
@@ -342,8 +341,8 @@ void WindowStatement(float x1, float y1, float x2, float y2, uint32_t passed) {
   if (image->viewX1 == 0 && image->viewY1 == 0 && image->viewX2 == image->width - 1 &&
       image->viewY2 == image->height - 1 && image->viewOriginX == 0 && image->viewOriginY == 0)
     image->coordMapping = 0;
-  image->penX = static_cast<float>(penX);
-  image->penY = static_cast<float>(penY);
+  image->penX = RoundToSingle(penX);
+  image->penY = RoundToSingle(penY);
 }
 
 }  // namespace runtime

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "ground/ground.h"
+#include "ground/single_rounding.h"
 #include "screen/screen_internal.h"
 
 namespace runtime {
@@ -84,8 +85,8 @@ void CircleStatement(double x, double y, double radius, uint32_t colour, double 
     x += image->penX;
     y += image->penY;
   }
-  image->penX = static_cast<float>(x);
-  image->penY = static_cast<float>(y);
+  image->penX = RoundToSingle(x);
+  image->penY = RoundToSingle(y);
   if (!(passed & kCircleColourGiven)) colour = image->foreColour;
   image->drawColour = colour;
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "ground/ground.h"
+#include "ground/single_rounding.h"
 #include "screen/screen_internal.h"
 #include "values/values.h"
 
@@ -411,8 +412,8 @@ void DrawStatement(BasicString* commands) {
   image->drawColour = run.colour;
   image->turnAngle = run.angle;
   image->drawScale = run.scale;
-  image->penX = static_cast<float>(window ? (run.x - image->scaleAddX) / image->scaleX : run.x);
-  image->penY = static_cast<float>(window ? (run.y - image->scaleAddY) / image->scaleY : run.y);
+  image->penX = RoundToSingle(window ? (run.x - image->scaleAddX) / image->scaleX : run.x);
+  image->penY = RoundToSingle(window ? (run.y - image->scaleAddY) / image->scaleY : run.y);
 }
 
 }  // namespace runtime

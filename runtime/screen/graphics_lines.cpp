@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "ground/ground.h"
+#include "ground/single_rounding.h"
 #include "screen/screen_internal.h"
 
 namespace runtime {
@@ -17,7 +18,7 @@ bool MoveOntoEdge(int32_t& ax, int32_t& ay, int32_t bx, int32_t by, int32_t left
   const int32_t dy = static_cast<int32_t>(static_cast<uint32_t>(by) - static_cast<uint32_t>(ay));
   const double h = double(dx) / std::fabs(double(dy));  // a zero divisor gives an infinity
   const double v = double(dy) / std::fabs(double(dx));
-  const auto through = [](double value) { return NearestInt32(static_cast<float>(value)); };
+  const auto through = [](double value) { return NearestInt32(RoundToSingle(value)); };
   if (ax > right && h < 0) {
     const double y = ay + (double(ax) - right) * v;
     if (y >= top && y <= bottom) {

@@ -194,23 +194,41 @@ TEST(FloatFieldTest, Table) {
       {"1234567890123456", 64, true, 1234567890123456.0},
       {"12345678901234567", 64, true, 12345678901234567.0},  // digit limits bind fractions only
       {"1234567890.1234567", 64, false, 0},
-      {"1E400", 256, true, 0},  // extended: beyond double, checked separately below
+      // Extended: read as a DOUBLE and widened; past the DOUBLE range the keystroke is refused.
+      {"1E400", 256, false, 0},
+      {"1.7976932E308", 256, false, 0},
+      {"1.7976931E308", 256, true, 1.7976931e308},
       {"1E99999", 256, false, 0},
       {"2.5", 256, true, 2.5},
   };
   for (const FloatCase& c : cases) {
     InputNumber n = CheckFloatField(c.text, c.bits);
     EXPECT_EQ(n.accepted, c.accepted) << c.text << " bits " << c.bits;
-    if (!c.accepted || !n.accepted || std::strcmp(c.text, "1E400") == 0) continue;
+    if (!c.accepted || !n.accepted) continue;
     if (c.bits == 32) {
       EXPECT_EQ(static_cast<float>(n.value), static_cast<float>(c.value)) << c.text;
     } else {
       EXPECT_EQ(static_cast<double>(n.value), c.value) << c.text;
     }
   }
-  InputNumber big = CheckFloatField("1E400", 256);
-  EXPECT_TRUE(std::isfinite(big.value));
-  EXPECT_GT(big.value, 1e308L);
+}
+
+// An extended target holds the DOUBLE nearest the text, widened: not the extended value
+// nearest it.
+TEST(InputNumbersTest, ExtendedTargetsHoldTheWidenedDouble) {
+  struct Row {
+    const char* text;
+    double reference;  // the DOUBLE nearest the text
+  };
+  for (const Row& r :
+       {Row{"1.1", 1.1}, Row{"0.1", 0.1}, Row{"-3.3", -3.3}, Row{"1E-5", 1e-5},
+        Row{"123456789.123456", 123456789.123456}, Row{"1E-320", 1e-320}, Row{"5D-3", 5e-3}}) {
+    const InputNumber n = CheckFloatField(r.text, 256);
+    ASSERT_TRUE(n.accepted) << r.text;
+    EXPECT_EQ(n.value, static_cast<long double>(r.reference)) << r.text;
+  }
+  EXPECT_NE(CheckFloatField("1.1", 256).value, 1.1L);
+  EXPECT_EQ(CheckFloatField("1E-400", 256).value, 0.0L) << "below the DOUBLE range: zero";
 }
 
 }  // namespace

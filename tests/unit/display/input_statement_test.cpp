@@ -184,6 +184,17 @@ TEST_F(InputTest, OtherNumericTypes) {
   EXPECT_EQ(u, 25);
 }
 
+// An extended target gets the DOUBLE nearest the typed text, widened; a keystroke that takes
+// the text past the DOUBLE range is taken back.
+TEST_F(InputTest, ExtendedTargetReadsADouble) {
+  long double x = 0;
+  RunInput({InputTarget::Extended(&x)}, Keys("1.1\r"));
+  EXPECT_EQ(x, static_cast<long double>(1.1));
+  long double y = 0;
+  RunInput({InputTarget::Extended(&y)}, Keys("1E3089\r"));
+  EXPECT_EQ(y, static_cast<long double>(1e308)) << "the final 9 would pass the DOUBLE range";
+}
+
 TEST_F(InputTest, KeepBitLeavesTheValueUntilTyped) {
   int32_t n = 77;
   InputTarget t = InputTarget::Long(&n);

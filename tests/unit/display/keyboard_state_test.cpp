@@ -231,9 +231,9 @@ TEST_F(KeyboardTest, FunctionKeyTextCannotTriggerItself) {
 }
 
 TEST_F(KeyboardTest, KeyTableRowsMatchTheKeyboard) {
-  EXPECT_EQ(keyTable['q'].scan, 16);
-  EXPECT_EQ(keyTable['Q'].variant[2], 17);
-  EXPECT_EQ(keyTable['@'].variant[2], 0x0300);
+  EXPECT_EQ(keyTable[int{'q'}].scan, 16);
+  EXPECT_EQ(keyTable[int{'Q'}].variant[2], 17);
+  EXPECT_EQ(keyTable[int{'@'}].variant[2], 0x0300);
   EXPECT_EQ(keyTable[256 + 0x44].variant[3], 0x7100);  // Alt+F10
   EXPECT_EQ(keyTable[256 + 0x85].scan, 87);            // F11
   EXPECT_EQ(keyTable[527].variant[3], 0xA600);         // Alt + keypad Enter
