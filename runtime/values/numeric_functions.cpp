@@ -6,6 +6,7 @@
 
 #include "ground/error_codes.h"
 #include "ground/ground.h"
+#include "ground/single_rounding.h"
 #include "platform/platform.h"
 #include "values/values.h"
 
@@ -29,11 +30,8 @@ constexpr double kTicksPerSecond = 18.2;
 // Time of the rate limiter's last pass in ms (0 before the first use). Program thread.
 double rateLastPass = 0;
 
-// One rounding of an extended intermediate to the stored type, at every optimisation level.
-float RoundToSingle(long double v) {
-  volatile float stored = static_cast<float>(v);
-  return stored;
-}
+// One rounding of an extended intermediate to DOUBLE, at every optimisation level (SINGLE
+// results go through the ground's RoundToSingle).
 double RoundToDouble(long double v) {
   volatile double stored = static_cast<double>(v);
   return stored;
