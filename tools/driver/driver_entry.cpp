@@ -19,8 +19,9 @@ namespace {
 
 int Usage() {
   std::fprintf(stderr,
-               "usage: trevana-drive [--timeout SECONDS] [--latency] SCRIPT\n"
-               "       (SCRIPT - reads the script from standard input)\n");
+               "usage: trevana-drive [--timeout SECONDS] [--latency] [--stream] SCRIPT\n"
+               "       (SCRIPT - reads the script from standard input; --stream runs each\n"
+               "       line as it arrives instead of reading the whole script first)\n");
   return 2;
 }
 
@@ -28,12 +29,15 @@ int Usage() {
 
 int DriverMain(int argc, char** argv, void (*mainRoutine)()) {
   std::string scriptPath;
+  bool stream = false;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--timeout") == 0 && i + 1 < argc) {
       char* stop = nullptr;
       double seconds = std::strtod(argv[++i], &stop);
       if (*stop != '\0' || !(seconds > 0) || seconds > 86400) return Usage();
       driverOptions.timeoutMs = static_cast<int64_t>(seconds * 1000);
+    } else if (std::strcmp(argv[i], "--stream") == 0) {
+      stream = true;
     } else if (std::strcmp(argv[i], "--latency") == 0) {
       driverOptions.reportLatency = true;
     } else if (scriptPath.empty() && (argv[i][0] != '-' || std::strcmp(argv[i], "-") == 0)) {
@@ -45,7 +49,14 @@ int DriverMain(int argc, char** argv, void (*mainRoutine)()) {
   if (scriptPath.empty()) return Usage();
 
   std::stringstream text;
-  if (scriptPath == "-") {
+  if (stream) {
+    driverOptions.streamName = scriptPath;
+    driverOptions.streamInput = scriptPath == "-" ? stdin : std::fopen(scriptPath.c_str(), "rb");
+    if (driverOptions.streamInput == nullptr) {
+      std::fprintf(stderr, "trevana-drive: cannot read %s\n", scriptPath.c_str());
+      return 2;
+    }
+  } else if (scriptPath == "-") {
     text << std::cin.rdbuf();
   } else {
     std::ifstream file(scriptPath, std::ios::binary);
@@ -56,7 +67,7 @@ int DriverMain(int argc, char** argv, void (*mainRoutine)()) {
     text << file.rdbuf();
   }
   std::string error;
-  if (!ParseDriverScript(text.str(), &driverScript, &error)) {
+  if (!stream && !ParseDriverScript(text.str(), &driverScript, &error)) {
     std::fprintf(stderr, "trevana-drive: %s: %s\n", scriptPath.c_str(), error.c_str());
     return 2;
   }
