@@ -443,17 +443,20 @@ bool ParseDriverLine(const std::string& text, int32_t lineNumber, DriverCommand*
     command.text = argument;
     if (argument.empty()) return bad(word + " needs a text");
   } else if (word == "await") {
-    // Alternatives separated by " || ": the first one on the screen, or an open dialog.
+    // Alternatives separated by "||", with one space on either side of it.
     command.kind = DriverCommandKind::Await;
     command.text = argument;
     size_t at = 0;
     for (;;) {
-      size_t bar = argument.find(" || ", at);
+      const size_t bar = argument.find("||", at);
       std::string alternative = argument.substr(at, bar == std::string::npos ? bar : bar - at);
+      if (at > 0 && !alternative.empty() && alternative.front() == ' ') alternative.erase(0, 1);
+      if (bar != std::string::npos && !alternative.empty() && alternative.back() == ' ')
+        alternative.pop_back();
       if (alternative.empty()) return bad("await needs a text before and after each ||");
       command.alternatives.push_back(alternative);
       if (bar == std::string::npos) break;
-      at = bar + 4;
+      at = bar + 2;
     }
   } else if (word == "screen" || word == "close" || word == "exit") {
     if (!trimmed.empty()) return bad(word + " takes no argument");
