@@ -17,7 +17,7 @@ warm-up's peak by at most --memory-limit-mb.
 A failing session's script (replayable with `trevana-drive SCRIPT`), the driver's messages and
 the screen are kept in --keep. The seed is printed; --seed replays the same run.
 
-usage: soak.py DRIVE [--seconds S] [--seed N] [--keep DIR] [--long-share F]
+usage: soak.py DRIVE [--seconds S | --minutes M] [--seed N] [--keep DIR] [--long-share F]
                [--warmup S] [--memory-limit-mb M] [--memory check|report] [--timeout S]
 """
 import argparse
@@ -38,14 +38,14 @@ import time
 # Keys that put something in the keyboard buffer: each ends a "Press any key" wait.
 DISMISS_KEYS = ["Space", "Enter", "Esc", "Tab", "Backspace", "Delete", "Home", "Up", "F1",
                 "F10", "alt+x", "ctrl+a", "shift+F1", "a", "q", "Z", "7", "e", "E", "4", "."]
-# Keys that INPUT refuses or ignores in a number field whatever was typed before them (no
+# Keys that INPUT refuses or ignores in a number field whatever was typed before them (no &,
 # digits, no sign, point, exponent letter or quote).
 INPUT_JUNK_KEYS = ["F1", "F5", "F12", "Up", "Down", "Left", "Right", "Home", "End", "PageUp",
                    "PageDown", "Insert", "Delete", "Esc", "Tab", "Space", "alt+x", "shift+F1",
                    "ctrl+a", "ctrl+b", "a", "x", "Q", "z", "!", "*", "/", ",", ";", "?", "=",
                    "(", "$"]
 # The printable ones, for typed-ahead bursts (`queue`).
-QUEUE_JUNK = "abcfghijklmnopqrstuvwxyzABCFGHKXYZ!#$%&'()*/:;<=>?@[]^_`{|}~ ,"
+QUEUE_JUNK = "abcfghijklmnopqrstuvwxyzABCFGHKXYZ!#$%'()*/:;<=>?@[]^_`{|}~ ,"
 # Keys that the menus discard (anything but 1 to 4).
 MENU_JUNK_KEYS = ["Space", "Enter", "Esc", "F2", "Down", "alt+x", "5", "0", "9", "e", "x", "E"]
 # Plain keys that end a pause (a modifier would end it by itself).
@@ -518,6 +518,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("drive", help="path of trevana-drive")
     parser.add_argument("--seconds", type=float, default=600)
+    parser.add_argument("--minutes", type=float, default=None, help="overrides --seconds")
     parser.add_argument("--seed", type=int, default=None)
     parser.add_argument("--keep", default=os.path.join(tempfile.gettempdir(),
                                                        "trevana-soak-failures"))
@@ -528,7 +529,11 @@ def main():
     parser.add_argument("--memory-limit-mb", type=float, default=2.0)
     parser.add_argument("--memory", choices=["check", "report"], default="check")
     parser.add_argument("--timeout", type=float, default=30, help="the driver's wait bound")
+    parser.add_argument("--rss-log", default=None,
+                        help="writes every sample: session, seconds into it, VmRSS kB")
     args = parser.parse_args()
+    if args.minutes is not None:
+        args.seconds = args.minutes * 60
 
     seed = args.seed if args.seed is not None else random.SystemRandom().randrange(1 << 31)
     print("soak: seed %d, %.0f s (replay with --seed %d)" % (seed, args.seconds, seed),
@@ -576,6 +581,10 @@ def main():
             finally:
                 driver.kill()
             (long_rss if long_run else short_rss).extend(driver.rss)
+            if args.rss_log:
+                with open(args.rss_log, "a") as f:
+                    for t, kb in driver.rss:
+                        f.write("%d %.1f %d\n" % (index, t - t0, kb))
             if long_run:
                 long_done = True
                 print("long session: %.0f s, %d lines, memory %s" % (
