@@ -38,8 +38,8 @@ import time
 # Keys that put something in the keyboard buffer: each ends a "Press any key" wait.
 DISMISS_KEYS = ["Space", "Enter", "Esc", "Tab", "Backspace", "Delete", "Home", "Up", "F1",
                 "F10", "alt+x", "ctrl+a", "shift+F1", "a", "q", "Z", "7", "e", "E", "4", "."]
-# Keys that INPUT refuses or ignores in a number field whatever was typed before them (no &,
-# digits, no sign, point, exponent letter or quote).
+# Keys that INPUT refuses or ignores in a number field whatever was typed before them (no
+# digits, sign, point, exponent letter, quote, nor "&", which starts a hexadecimal field).
 INPUT_JUNK_KEYS = ["F1", "F5", "F12", "Up", "Down", "Left", "Right", "Home", "End", "PageUp",
                    "PageDown", "Insert", "Delete", "Esc", "Tab", "Space", "alt+x", "shift+F1",
                    "ctrl+a", "ctrl+b", "a", "x", "Q", "z", "!", "*", "/", ",", ";", "?", "=",
