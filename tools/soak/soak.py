@@ -208,6 +208,7 @@ class Session:
         self.stats = stats
         self.point_rows = 0
         self.axle_rows = 0
+        self.axle_index = 0  # the axle count rounded as an index (the vehicle length's)
         self.rounds = 0
         self.max_rounds = rng.randint(1, 4)
 
@@ -245,7 +246,7 @@ class Session:
             self.d.send("press " + self.pick(RESUME_KEYS))
 
     def errors_possible(self):
-        return self.point_rows > 50 or self.axle_rows > 50
+        return self.point_rows > 50 or self.axle_rows > 50 or not 0 <= self.axle_index <= 50
 
     def await_screen(self, texts, phase=None):
         """Waits for one of texts; error dialogs on the way are checked and answered."""
@@ -376,6 +377,7 @@ class Session:
             self.maybe_interrupt()
             self.type_value(count)
         self.axle_rows = self.rows_of(count)
+        self.axle_index = round(float(count)) if count else 0  # ties to even, as BASIC
         weight = 0
         for _ in range(min(self.axle_rows, 50)):
             self.type_value(number_text(self.rng, 0, 12))
@@ -472,7 +474,7 @@ class Session:
             self.type_value_and_axles()
         elif option == "3":
             self.stats["restarts"] += 1
-            self.point_rows = self.axle_rows = 0
+            self.point_rows = self.axle_rows = self.axle_index = 0
             self.banner()
         else:
             self.await_screen(["Press any key to continue"])
@@ -485,6 +487,7 @@ class Session:
         count = self.count_text(big_allowed=True)
         self.type_value(count)
         self.axle_rows = self.rows_of(count)
+        self.axle_index = round(float(count)) if count else 0  # ties to even, as BASIC
         weight = 0
         for _ in range(min(self.axle_rows, 50)):
             self.type_value(number_text(self.rng, 0, 12))
