@@ -348,7 +348,7 @@ class Session:
             self.await_screen([" Enter number of coordinates to define the I.L. Diagram:"])
             self.maybe_interrupt()
             self.type_value(count)
-        self.points(count)
+        return lambda: self.points(count)
 
     def points(self, count):
         self.point_rows = self.rows_of(count)
@@ -363,9 +363,9 @@ class Session:
         self.await_screen(["Influence Line Diagram"], "diagram")
         self.await_screen(["Press any key to Continue"], "diagram")
         self.maybe_interrupt()
-        self.vehicle(first=True)
+        return self.vehicle
 
-    def vehicle(self, first):
+    def vehicle(self):
         count = self.count_text(big_allowed=True)
         if self.chance(0.2) and count:
             self.d.send("queue " + self.pick("xq7 ") + count)
@@ -389,7 +389,7 @@ class Session:
         self.d.send("expect Total Vehicle Weight        = %s  kN" % str_of_integer(weight))
         self.await_screen(["Press any key to Continue"], "vehicle")
         self.maybe_interrupt()
-        self.methods(dismiss_first=True)
+        return lambda: self.methods(dismiss_first=True)
 
     def choose(self, option):
         """At a menu (ReadOption): discarded keys, maybe typed ahead, then the option."""
@@ -433,7 +433,7 @@ class Session:
         self.await_screen(["Press any key to Continue"], table_end_phase)
         self.d.send("expect Max Effect =")
         self.d.send("expect with vehicle centroid =")
-        self.report()
+        return self.report
 
     def report(self):
         self.maybe_interrupt()
@@ -446,13 +446,12 @@ class Session:
                     "Press any key to continue":
                 self.d.send("press " + self.pick(DISMISS_KEYS))
                 self.end_now("typed-ahead e")
-            self.menu()
-            return
+            return self.menu
         if self.chance(0.1):
             self.d.send("queue " + self.pick("xe ") + self.pick("xz!"))
         else:
             self.dismiss()
-        self.menu()
+        return self.menu
 
     def menu(self):
         self.await_screen(["4. End"])
@@ -467,15 +466,15 @@ class Session:
             option = self.rng.choices(["1", "2", "3", "4"], [3, 3, 1, 6 if done else 1])[0]
         self.choose(option)
         if option == "1":
-            self.methods(dismiss_first=False)
+            return lambda: self.methods(dismiss_first=False)
         elif option == "2":
             self.await_screen(["Enter Number of Axles to Define the Vehicle:"])
             self.d.send("press Backspace")  # Backspace on an empty field does nothing
-            self.type_value_and_axles()
+            return self.type_value_and_axles
         elif option == "3":
             self.stats["restarts"] += 1
             self.point_rows = self.axle_rows = self.axle_index = 0
-            self.banner()
+            return self.banner
         else:
             self.await_screen(["Press any key to continue"])
             self.maybe_pause()
@@ -498,11 +497,15 @@ class Session:
         self.d.send("expect Total Vehicle Weight        = %s  kN" % str_of_integer(weight))
         self.await_screen(["Press any key to Continue"], "vehicle")
         self.maybe_interrupt()
-        self.methods(dismiss_first=True)
+        return lambda: self.methods(dismiss_first=True)
 
     def run(self):
+        # Each screen returns the next one (a loop, not recursion: the long session goes
+        # through hundreds of rounds).
+        step = self.banner
         try:
-            self.banner()
+            while step is not None:
+                step = step()
         except SessionEnded:
             return
 
