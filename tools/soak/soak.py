@@ -11,8 +11,9 @@ soak checks it. Every session that ends must end with exit code 0; a driver time
 a hang. The driver's resident memory (VmRSS) is sampled every second.
 
 One long session (most of the run) avoids the ending keys: restarts, new vehicles, long tables,
-error dialogs answered Yes. Its memory must stay flat: after the warm-up its peak may exceed the
-warm-up's peak by at most --memory-limit-mb.
+error dialogs answered Yes. Its memory must stay flat: after the warm-up (--warmup seconds, and
+at least until the option menu first shows, when every screen has been through) its peak may
+exceed the warm-up's peak by at most --memory-limit-mb.
 
 A failing session's script (replayable with `trevana-drive SCRIPT`), the driver's messages and
 the screen are kept in --keep. The seed is printed; --seed replays the same run.
@@ -210,6 +211,7 @@ class Session:
         self.axle_rows = 0
         self.axle_index = 0  # the axle count rounded as an index (the vehicle length's)
         self.rounds = 0
+        self.first_menu_at = None  # when the option menu first showed: every screen seen
         self.max_rounds = rng.randint(1, 4)
 
     # -- helpers --
@@ -455,6 +457,8 @@ class Session:
 
     def menu(self):
         self.await_screen(["4. End"])
+        if self.first_menu_at is None:
+            self.first_menu_at = time.monotonic()
         self.maybe_interrupt()
         if self.long:
             done = time.monotonic() >= self.deadline
@@ -597,8 +601,12 @@ def main():
                     time.monotonic() - t0, len(driver.script), memory_report(driver.rss)),
                     flush=True)
                 if driver.rss:
-                    warm = [kb for t, kb in driver.rss if t - t0 <= args.warmup]
-                    after = [kb for t, kb in driver.rss if t - t0 > args.warmup]
+                    # The working set is whole once every screen has been through (the graphics
+                    # page and INPUT's snapshots of it): the warm-up lasts until then at least.
+                    warm_end = max(t0 + args.warmup, session.first_menu_at or t0)
+                    print("long session: warm-up %.0f s" % (warm_end - t0), flush=True)
+                    warm = [kb for t, kb in driver.rss if t <= warm_end]
+                    after = [kb for t, kb in driver.rss if t > warm_end]
                     if warm and after:
                         growth = (max(after) - max(warm)) / 1024
                         print("long session: after the first %.0f s the peak grew by %.2f MB "
