@@ -12,8 +12,10 @@ a hang. The driver's resident memory (VmRSS) is sampled every second.
 
 One long session (most of the run) avoids the ending keys: restarts, new vehicles, long tables,
 error dialogs answered Yes. Its memory must stay flat: after the warm-up (--warmup seconds, and
-at least until the option menu first shows, when every screen has been through) its peak may
-exceed the warm-up's peak by at most --memory-limit-mb.
+at least until the option menu first shows, when every screen has been through) the lowest
+VmRSS of any 10 s may exceed the highest such floor of the warm-up by at most
+--memory-limit-mb. (Frames in flight and INPUT's snapshots of the page come and go within
+seconds; a leak lifts the floor and keeps it lifted.)
 
 A failing session's script (replayable with `trevana-drive SCRIPT`), the driver's messages and
 the screen are kept in --keep. The seed is printed; --seed replays the same run.
@@ -80,8 +82,13 @@ class Driver:
         self.script = []
         self.stderr = []
         self.replies = queue.Queue()
+        # A fixed mmap threshold: glibc otherwise raises it after the first large block is
+        # freed, and from then on keeps page-sized blocks (screen pages, frames, INPUT's
+        # snapshots) in the heap: a one-time step of several MB at a random moment that would
+        # hide or fake a leak. Fixed, every large block goes back to the system when freed.
+        env = dict(os.environ, MALLOC_MMAP_THRESHOLD_="65536")
         self.proc = subprocess.Popen([drive, "--timeout", str(timeout), "--stream", "-"],
-                                     cwd=workdir, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                     cwd=workdir, env=env, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                      stderr=subprocess.PIPE, text=True, bufsize=1,
                                      errors="replace")
         self.rss = []  # (monotonic time, kB)
@@ -604,14 +611,18 @@ def main():
                     # The working set is whole once every screen has been through (the graphics
                     # page and INPUT's snapshots of it): the warm-up lasts until then at least.
                     warm_end = max(t0 + args.warmup, session.first_menu_at or t0)
-                    print("long session: warm-up %.0f s" % (warm_end - t0), flush=True)
-                    warm = [kb for t, kb in driver.rss if t <= warm_end]
-                    after = [kb for t, kb in driver.rss if t > warm_end]
+                    # The level a leak raises: the lowest sample of the last 10 s. Frames in
+                    # flight and INPUT's page snapshots come and go within seconds; leaked
+                    # memory stays and lifts this floor.
+                    floor = [(t, min(kb for u, kb in driver.rss if t - 10 <= u <= t))
+                             for t, _ in driver.rss if t - t0 >= 10]
+                    warm = [kb for t, kb in floor if t <= warm_end]
+                    after = [kb for t, kb in floor if t > warm_end]
                     if warm and after:
                         growth = (max(after) - max(warm)) / 1024
-                        print("long session: after the first %.0f s the peak grew by %.2f MB "
-                              "(limit %.1f MB)" % (args.warmup, growth, args.memory_limit_mb),
-                              flush=True)
+                        print("long session: after the first %.0f s its 10 s floor grew by "
+                              "%.2f MB (limit %.1f MB)" % (warm_end - t0, growth,
+                                                           args.memory_limit_mb), flush=True)
                         if args.memory == "check" and growth > args.memory_limit_mb:
                             failures.append("long session memory grew by %.2f MB" % growth)
                     elif args.memory == "check":
