@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: run test test-compilers bench sanitize build deps test-deps clean format install package
+.PHONY: run test test-compilers bench soak sanitize build deps test-deps clean format install package
 
 deps:
 	@sh tools/install_deps.sh build
@@ -39,6 +39,16 @@ test-compilers: test-deps
 bench: deps $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS) --target bench_all
 	@while read b; do [ -n "$$b" ] && "$$b" --benchmark_counters_tabular=true || exit 1; done < $(BUILD)/bench_list.txt
+
+# The key-storm soak for SOAK_MINUTES (default 10). A sanitizer build (BUILD=build-asan) only
+# reports the long session's memory and gets longer waits.
+SOAK_MINUTES ?= 10
+SOAK_FLAGS ?=
+soak: deps $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) -j $(JOBS) --target trevana-drive
+	python3 tools/soak/soak.py $(BUILD)/trevana-drive --minutes $(SOAK_MINUTES) \
+	  $$(grep -q '^TREVANA_SANITIZE:STRING=..*' $(BUILD)/CMakeCache.txt && echo --memory report --timeout 90) \
+	  $(SOAK_FLAGS)
 
 sanitize: test-deps
 	cmake -S . -B build-asan -DTREVANA_SANITIZE=address -DCMAKE_BUILD_TYPE=Debug

@@ -13,6 +13,7 @@ driver_test(driver_screen_and_snapshot flow)
 driver_test(driver_exit_codes codes)
 driver_test(driver_idle_cpu_in_input idle)
 driver_test(driver_key_echo_latency latency)
+driver_test(driver_streamed_script stream)
 # Measurements must not share the machine with another test's busy loop.
 set_tests_properties(driver_idle_cpu_in_input driver_key_echo_latency PROPERTIES RUN_SERIAL TRUE)
 # Sanitizer builds slow every wake-up: there the idle figure is only reported.

@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,7 @@ enum class DriverCommandKind {
   Screen,
   Snapshot,
   Dialog,
+  Await,
   Answer,
   Close,
   Sleep,
@@ -59,10 +61,11 @@ struct DriverKey {
 
 struct DriverCommand {
   DriverCommandKind kind = DriverCommandKind::Exit;
-  int32_t line = 0;             // script line, for messages
-  std::string text;             // TEXT / FILE / WORD argument
-  int64_t number = 0;           // sleep milliseconds
-  std::vector<DriverKey> keys;  // type, queue, press
+  int32_t line = 0;                       // script line, for messages
+  std::string text;                       // TEXT / FILE / WORD argument
+  int64_t number = 0;                     // sleep milliseconds
+  std::vector<DriverKey> keys;            // type, queue, press
+  std::vector<std::string> alternatives;  // await
 };
 
 struct DriverScript {
@@ -71,6 +74,10 @@ struct DriverScript {
 
 // Parses a script; false with a message on a line that cannot be understood.
 bool ParseDriverScript(const std::string& text, DriverScript* script, std::string* error);
+// Parses one line of a script (lineNumber for messages); isCommand is false for an empty or
+// comment line. False with a message when the line cannot be understood.
+bool ParseDriverLine(const std::string& text, int32_t lineNumber, DriverCommand* command,
+                     bool* isCommand, std::string* error);
 // Parses one key name of `press` (Enter, F1, ctrl+a, ...); false when unknown.
 bool ParseDriverKey(const std::string& name, DriverKey* key);
 
@@ -79,6 +86,10 @@ struct DriverOptions {
   int64_t timeoutMs = 10000;   // bound of every wait
   std::string startFolder;     // current directory when the driver started (relative paths)
   bool reportLatency = false;  // print each typed key's press-to-echo-frame delay
+  // --stream: the script thread reads and runs the script a line at a time from this file
+  // (standard input for "-") instead of the whole script parsed before the start.
+  std::FILE* streamInput = nullptr;
+  std::string streamName;
 };
 extern DriverOptions driverOptions;
 extern DriverScript driverScript;

@@ -23,9 +23,10 @@ using namespace runtime;
 namespace {
 
 constexpr const char* kUsage =
-    "usage: trevana-drive [--transcript FILE] [--timeout SECONDS] [--latency] SCRIPT\n"
+    "usage: trevana-drive [--transcript FILE] [--timeout SECONDS] [--latency] [--stream] SCRIPT\n"
     "       trevana-drive --help | --version\n"
-    "       (SCRIPT - reads the script from standard input)\n";
+    "       (SCRIPT - reads the script from standard input; --stream runs each line as it\n"
+    "       arrives instead of reading the whole script first)\n";
 
 int Usage() {
   std::fprintf(stderr, "%s", kUsage);
@@ -38,6 +39,7 @@ int DriverMain(int argc, char** argv, void (*mainRoutine)()) {
   std::string scriptPath;
   std::string transcriptPath;
   bool transcript = false;
+  bool stream = false;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--help") == 0) {
       std::printf("%s", kUsage);
@@ -45,7 +47,8 @@ int DriverMain(int argc, char** argv, void (*mainRoutine)()) {
           "Runs the program under a script of keys and checks; see trevana-drive(1).\n"
           "  --transcript FILE  record the screen's lines in FILE, as trevana does\n"
           "  --timeout SECONDS  bound of every wait (default 10)\n"
-          "  --latency          report each typed key's delay until its echo is shown\n");
+          "  --latency          report each typed key's delay until its echo is shown\n"
+          "  --stream           run each script line as it arrives (a script fed by a pipe)\n");
       return 0;
     }
     if (std::strcmp(argv[i], "--version") == 0) {
@@ -61,6 +64,8 @@ int DriverMain(int argc, char** argv, void (*mainRoutine)()) {
       double seconds = std::strtod(argv[++i], &stop);
       if (*stop != '\0' || !(seconds > 0) || seconds > 86400) return Usage();
       driverOptions.timeoutMs = static_cast<int64_t>(seconds * 1000);
+    } else if (std::strcmp(argv[i], "--stream") == 0) {
+      stream = true;
     } else if (std::strcmp(argv[i], "--latency") == 0) {
       driverOptions.reportLatency = true;
     } else if (scriptPath.empty() && (argv[i][0] != '-' || std::strcmp(argv[i], "-") == 0)) {
@@ -72,7 +77,14 @@ int DriverMain(int argc, char** argv, void (*mainRoutine)()) {
   if (scriptPath.empty()) return Usage();
 
   std::stringstream text;
-  if (scriptPath == "-") {
+  if (stream) {
+    driverOptions.streamName = scriptPath;
+    driverOptions.streamInput = scriptPath == "-" ? stdin : std::fopen(scriptPath.c_str(), "rb");
+    if (driverOptions.streamInput == nullptr) {
+      std::fprintf(stderr, "trevana-drive: cannot read %s\n", scriptPath.c_str());
+      return 2;
+    }
+  } else if (scriptPath == "-") {
     text << std::cin.rdbuf();
   } else {
     std::ifstream file(scriptPath, std::ios::binary);
@@ -83,7 +95,7 @@ int DriverMain(int argc, char** argv, void (*mainRoutine)()) {
     text << file.rdbuf();
   }
   std::string error;
-  if (!ParseDriverScript(text.str(), &driverScript, &error)) {
+  if (!stream && !ParseDriverScript(text.str(), &driverScript, &error)) {
     std::fprintf(stderr, "trevana-drive: %s: %s\n", scriptPath.c_str(), error.c_str());
     return 2;
   }

@@ -239,6 +239,29 @@ void RunAnswer(const DriverCommand& command) {
   }
 }
 
+// Waits until one of the alternatives is on the displayed page or an error dialog is open;
+// prints the dialog as `dialog` does, or "--- found N ---" for the first alternative found.
+void RunAwait(const DriverCommand& command) {
+  const int64_t deadline = Deadline();
+  for (;;) {
+    DriverDialog dialog;
+    if (OpenDialog(&dialog)) {
+      PrintDialog(dialog);
+      return;
+    }
+    const std::string all = JoinLines(CaptureScreenText());
+    for (size_t i = 0; i < command.alternatives.size(); ++i) {
+      if (all.find(command.alternatives[i]) != std::string::npos) {
+        std::printf("--- found %zu ---\n", i + 1);
+        std::fflush(stdout);
+        return;
+      }
+    }
+    if (MillisecondClock() > deadline) Fail(command, "neither a dialog nor: " + command.text);
+    Sleep(10);
+  }
+}
+
 void RunCommand(const DriverCommand& command) {
   switch (command.kind) {
     case DriverCommandKind::Type:
@@ -261,6 +284,9 @@ void RunCommand(const DriverCommand& command) {
     case DriverCommandKind::Dialog:
       RunDialog(command);
       break;
+    case DriverCommandKind::Await:
+      RunAwait(command);
+      break;
     case DriverCommandKind::Answer:
       RunAnswer(command);
       break;
@@ -279,10 +305,41 @@ void RunCommand(const DriverCommand& command) {
   }
 }
 
+// --stream: each line is parsed and run as it arrives, so a script can be written while the
+// program runs (a generator that reacts to what the driver prints). A line that cannot be
+// parsed ends the process with 2, as a bad script file does before the start.
+int32_t RunStreamedScript() {
+  int32_t lineNumber = 0;
+  std::string line;
+  for (;;) {
+    line.clear();
+    int c;
+    while ((c = std::fgetc(driverOptions.streamInput)) != EOF && c != '\n')
+      line.push_back(static_cast<char>(c));
+    if (c == EOF && line.empty()) return lineNumber;
+    ++lineNumber;
+    DriverCommand command;
+    bool isCommand = false;
+    std::string error;
+    if (!ParseDriverLine(line, lineNumber, &command, &isCommand, &error)) {
+      std::fflush(stdout);
+      std::fprintf(stderr, "trevana-drive: %s: %s\n", driverOptions.streamName.c_str(),
+                   error.c_str());
+      EndProcess(2);
+    }
+    if (isCommand) RunCommand(command);
+    if (c == EOF) return lineNumber;
+  }
+}
+
 void ScriptThread() {
-  for (const DriverCommand& command : driverScript.commands) RunCommand(command);
   DriverCommand end;
-  end.line = driverScript.commands.empty() ? 0 : driverScript.commands.back().line;
+  if (driverOptions.streamInput != nullptr) {
+    end.line = RunStreamedScript();
+  } else {
+    for (const DriverCommand& command : driverScript.commands) RunCommand(command);
+    end.line = driverScript.commands.empty() ? 0 : driverScript.commands.back().line;
+  }
   Fail(end, "the script ended while the program still runs");
 }
 
@@ -323,6 +380,115 @@ bool ParseDriverKey(const std::string& name, DriverKey* key) {
   return false;
 }
 
+bool ParseDriverLine(const std::string& text, int32_t lineNumber, DriverCommand* out,
+                     bool* isCommand, std::string* error) {
+  *isCommand = false;
+  std::string line = text;
+  if (!line.empty() && line.back() == '\n') line.pop_back();
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  size_t first = line.find_first_not_of(" \t");
+  if (first == std::string::npos || line[first] == '#') return true;
+  line = line.substr(first);
+  size_t space = line.find(' ');
+  std::string word = line.substr(0, space);
+  std::string argument = space == std::string::npos ? "" : line.substr(space + 1);
+  std::string trimmed = argument;
+  while (!trimmed.empty() && (trimmed.back() == ' ' || trimmed.back() == '\t')) trimmed.pop_back();
+  DriverCommand command;
+  command.line = lineNumber;
+  auto bad = [&](const std::string& why) {
+    *error = "line " + std::to_string(lineNumber) + ": " + why;
+    return false;
+  };
+  if (word == "type" || word == "queue") {
+    command.kind = word == "type" ? DriverCommandKind::Type : DriverCommandKind::Queue;
+    command.text = argument;
+    // The script is UTF-8, like the screen text the driver prints: each character is
+    // typed as the code page 437 byte that shows it.
+    for (size_t at = 0; at < argument.size();) {
+      const unsigned char lead = static_cast<unsigned char>(argument[at]);
+      const int length = lead < 0x80 ? 1 : (lead >> 5) == 6 ? 2 : (lead >> 4) == 14 ? 3 : 0;
+      if (length == 0 || at + length > argument.size()) {
+        return bad("the text is not valid UTF-8");
+      }
+      uint32_t codePoint = length == 1 ? lead : lead & (length == 2 ? 0x1F : 0x0F);
+      for (int k = 1; k < length; ++k) {
+        codePoint = (codePoint << 6) | (static_cast<unsigned char>(argument[at + k]) & 0x3F);
+      }
+      const int32_t code =
+          codePoint < 0x80 ? static_cast<int32_t>(codePoint) : Cp437FromUnicode(codePoint);
+      if (code <= 0) return bad("no code page 437 key types " + argument.substr(at, length));
+      DriverKey key;
+      key.name = argument.substr(at, length);
+      key.code = code;
+      command.keys.push_back(key);
+      at += length;
+    }
+  } else if (word == "press") {
+    command.kind = DriverCommandKind::Press;
+    size_t at = 0;
+    while (at < trimmed.size()) {
+      size_t next = trimmed.find(' ', at);
+      if (next == std::string::npos) next = trimmed.size();
+      std::string name = trimmed.substr(at, next - at);
+      at = next + 1;
+      if (name.empty()) continue;
+      DriverKey key;
+      if (!ParseDriverKey(name, &key)) return bad("unknown key: " + name);
+      command.keys.push_back(key);
+    }
+    if (command.keys.empty()) return bad("press needs a key");
+  } else if (word == "expect" || word == "dialog") {
+    command.kind = word == "expect" ? DriverCommandKind::Expect : DriverCommandKind::Dialog;
+    command.text = argument;
+    if (argument.empty()) return bad(word + " needs a text");
+  } else if (word == "await") {
+    // Alternatives separated by "||", with one space on either side of it.
+    command.kind = DriverCommandKind::Await;
+    command.text = argument;
+    size_t at = 0;
+    for (;;) {
+      const size_t bar = argument.find("||", at);
+      std::string alternative = argument.substr(at, bar == std::string::npos ? bar : bar - at);
+      if (at > 0 && !alternative.empty() && alternative.front() == ' ') alternative.erase(0, 1);
+      if (bar != std::string::npos && !alternative.empty() && alternative.back() == ' ')
+        alternative.pop_back();
+      if (alternative.empty()) return bad("await needs a text before and after each ||");
+      command.alternatives.push_back(alternative);
+      if (bar == std::string::npos) break;
+      at = bar + 2;
+    }
+  } else if (word == "screen" || word == "close" || word == "exit") {
+    if (!trimmed.empty()) return bad(word + " takes no argument");
+    command.kind = word == "screen"  ? DriverCommandKind::Screen
+                   : word == "close" ? DriverCommandKind::Close
+                                     : DriverCommandKind::Exit;
+  } else if (word == "snapshot") {
+    command.kind = DriverCommandKind::Snapshot;
+    command.text = trimmed;
+    if (trimmed.empty()) return bad("snapshot needs a file name");
+  } else if (word == "answer") {
+    command.kind = DriverCommandKind::Answer;
+    command.text = Lower(trimmed);
+    if (command.text != "yes" && command.text != "no" && command.text != "ok") {
+      return bad("answer takes yes, no or ok");
+    }
+  } else if (word == "sleep") {
+    command.kind = DriverCommandKind::Sleep;
+    char* stop = nullptr;
+    long long ms = std::strtoll(trimmed.c_str(), &stop, 10);
+    if (trimmed.empty() || *stop != '\0' || ms < 0 || ms > 86400000) {
+      return bad("sleep takes milliseconds");
+    }
+    command.number = ms;
+  } else {
+    return bad("unknown command: " + word);
+  }
+  *out = std::move(command);
+  *isCommand = true;
+  return true;
+}
+
 bool ParseDriverScript(const std::string& text, DriverScript* script, std::string* error) {
   script->commands.clear();
   size_t pos = 0;
@@ -330,94 +496,14 @@ bool ParseDriverScript(const std::string& text, DriverScript* script, std::strin
   while (pos < text.size()) {
     size_t end = text.find('\n', pos);
     if (end == std::string::npos) end = text.size();
-    std::string line = text.substr(pos, end - pos);
-    pos = end + 1;
     ++lineNumber;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    size_t first = line.find_first_not_of(" \t");
-    if (first == std::string::npos || line[first] == '#') continue;
-    line = line.substr(first);
-    size_t space = line.find(' ');
-    std::string word = line.substr(0, space);
-    std::string argument = space == std::string::npos ? "" : line.substr(space + 1);
-    std::string trimmed = argument;
-    while (!trimmed.empty() && (trimmed.back() == ' ' || trimmed.back() == '\t'))
-      trimmed.pop_back();
     DriverCommand command;
-    command.line = lineNumber;
-    auto bad = [&](const std::string& why) {
-      *error = "line " + std::to_string(lineNumber) + ": " + why;
+    bool isCommand = false;
+    if (!ParseDriverLine(text.substr(pos, end - pos), lineNumber, &command, &isCommand, error)) {
       return false;
-    };
-    if (word == "type" || word == "queue") {
-      command.kind = word == "type" ? DriverCommandKind::Type : DriverCommandKind::Queue;
-      command.text = argument;
-      // The script is UTF-8, like the screen text the driver prints: each character is
-      // typed as the code page 437 byte that shows it.
-      for (size_t at = 0; at < argument.size();) {
-        const unsigned char lead = static_cast<unsigned char>(argument[at]);
-        const int length = lead < 0x80 ? 1 : (lead >> 5) == 6 ? 2 : (lead >> 4) == 14 ? 3 : 0;
-        if (length == 0 || at + length > argument.size()) {
-          return bad("the text is not valid UTF-8");
-        }
-        uint32_t codePoint = length == 1 ? lead : lead & (length == 2 ? 0x1F : 0x0F);
-        for (int k = 1; k < length; ++k) {
-          codePoint = (codePoint << 6) | (static_cast<unsigned char>(argument[at + k]) & 0x3F);
-        }
-        const int32_t code =
-            codePoint < 0x80 ? static_cast<int32_t>(codePoint) : Cp437FromUnicode(codePoint);
-        if (code <= 0) return bad("no code page 437 key types " + argument.substr(at, length));
-        DriverKey key;
-        key.name = argument.substr(at, length);
-        key.code = code;
-        command.keys.push_back(key);
-        at += length;
-      }
-    } else if (word == "press") {
-      command.kind = DriverCommandKind::Press;
-      size_t at = 0;
-      while (at < trimmed.size()) {
-        size_t next = trimmed.find(' ', at);
-        if (next == std::string::npos) next = trimmed.size();
-        std::string name = trimmed.substr(at, next - at);
-        at = next + 1;
-        if (name.empty()) continue;
-        DriverKey key;
-        if (!ParseDriverKey(name, &key)) return bad("unknown key: " + name);
-        command.keys.push_back(key);
-      }
-      if (command.keys.empty()) return bad("press needs a key");
-    } else if (word == "expect" || word == "dialog") {
-      command.kind = word == "expect" ? DriverCommandKind::Expect : DriverCommandKind::Dialog;
-      command.text = argument;
-      if (argument.empty()) return bad(word + " needs a text");
-    } else if (word == "screen" || word == "close" || word == "exit") {
-      if (!trimmed.empty()) return bad(word + " takes no argument");
-      command.kind = word == "screen"  ? DriverCommandKind::Screen
-                     : word == "close" ? DriverCommandKind::Close
-                                       : DriverCommandKind::Exit;
-    } else if (word == "snapshot") {
-      command.kind = DriverCommandKind::Snapshot;
-      command.text = trimmed;
-      if (trimmed.empty()) return bad("snapshot needs a file name");
-    } else if (word == "answer") {
-      command.kind = DriverCommandKind::Answer;
-      command.text = Lower(trimmed);
-      if (command.text != "yes" && command.text != "no" && command.text != "ok") {
-        return bad("answer takes yes, no or ok");
-      }
-    } else if (word == "sleep") {
-      command.kind = DriverCommandKind::Sleep;
-      char* stop = nullptr;
-      long long ms = std::strtoll(trimmed.c_str(), &stop, 10);
-      if (trimmed.empty() || *stop != '\0' || ms < 0 || ms > 86400000) {
-        return bad("sleep takes milliseconds");
-      }
-      command.number = ms;
-    } else {
-      return bad("unknown command: " + word);
     }
-    script->commands.push_back(std::move(command));
+    pos = end + 1;
+    if (isCommand) script->commands.push_back(std::move(command));
   }
   return true;
 }

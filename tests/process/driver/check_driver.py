@@ -8,6 +8,9 @@ CASE is one of:
   codes     exit codes: timeout 3, bad script 2, missing script 2, script ending early 3
   idle      CPU time of the whole process while the program waits in INPUT (< 2% of a core)
   latency   key press to echo frame delays (median and 95th percentile; reported only)
+  stream    --stream: each line runs as it arrives (a reply comes before standard input
+            ends), await answers with the first text found, a bad line gives 2 and the end
+            of the input while the program runs gives 3
 """
 import os
 import re
@@ -183,11 +186,61 @@ def case_latency(program, scripts, work):
               f"over {len(samples)} keys")
 
 
+def start_stream(program, work):
+    return subprocess.Popen([program, "--timeout", "10", "--stream", "-"], cwd=work,
+                            stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                            stderr=subprocess.PIPE, text=True, bufsize=1)
+
+
+def send(proc, line):
+    proc.stdin.write(line + "\n")
+    proc.stdin.flush()
+
+
+def case_stream(program, scripts, work):
+    # The driver answers each line while its standard input is still open: the reply to
+    # `await` arrives before the next line is written.
+    proc = start_stream(program, work)
+    send(proc, "await Nothing like this || Name?")
+    check(proc.stdout.readline() == "--- found 2 ---\n", "await names the second text")
+    send(proc, "type Ada")
+    send(proc, "press Enter")
+    send(proc, "await Hello, Ada")
+    check(proc.stdout.readline() == "--- found 1 ---\n", "await sees the echoed name")
+    send(proc, "screen")
+    check(proc.stdout.readline().startswith("--- screen 80x25"), "screen prints at once")
+    for line in ["type 21.5", "press Enter", "expect Enter for graphics?", "press Enter",
+                 "expect Value?", "type 7", "press Enter", "expect Press any key to continue",
+                 "press x", "exit"]:
+        send(proc, line)
+    out, err = proc.communicate(timeout=60)
+    check(proc.returncode == 0, f"streamed session gave {proc.returncode}, expected 0: {err}")
+
+    # A bad line in the middle of a running session: 2 with the line's number.
+    proc = start_stream(program, work)
+    send(proc, "expect Name?")
+    send(proc, "# a comment")
+    send(proc, "frobnicate")
+    out, err = proc.communicate(timeout=60)
+    check(proc.returncode == 2, f"a bad streamed line gave {proc.returncode}, expected 2")
+    check("-: line 3: unknown command: frobnicate" in err, f"the message names the line: {err}")
+    for bad in ["await", "await A ||", "await || B", "await A ||  || B"]:
+        proc = start_stream(program, work)
+        out, err = proc.communicate(bad + "\n", timeout=60)
+        check(proc.returncode == 2, f"'{bad}' gave {proc.returncode}, expected 2")
+
+    # The input ends while the program waits: 3 with the screen, as a script file ending early.
+    proc = start_stream(program, work)
+    out, err = proc.communicate("expect Name?\n", timeout=60)
+    check(proc.returncode == 3, f"the end of a streamed script gave {proc.returncode}, expected 3")
+    check("--- screen" in err, "the screen is printed")
+
+
 def main():
     case, program, scripts = sys.argv[1:4]
     with tempfile.TemporaryDirectory() as work:
         {"flow": case_flow, "codes": case_codes, "idle": case_idle,
-         "latency": case_latency}[case](program, scripts, work)
+         "latency": case_latency, "stream": case_stream}[case](program, scripts, work)
     return 1 if failures else 0
 
 
