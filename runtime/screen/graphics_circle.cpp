@@ -85,8 +85,11 @@ void CircleStatement(double x, double y, double radius, uint32_t colour, double 
     x += image->penX;
     y += image->penY;
   }
-  image->penX = RoundToSingle(x);
-  image->penY = RoundToSingle(y);
+  // The centre becomes the pen: a centre that is no SINGLE number is refused.
+  const float penX = RoundToSingle(x), penY = RoundToSingle(y);
+  if (!std::isfinite(penX) || !std::isfinite(penY)) return RaiseError(kIllegalFunctionCall);
+  image->penX = penX;
+  image->penY = penY;
   if (!(passed & kCircleColourGiven)) colour = image->foreColour;
   image->drawColour = colour;
 

@@ -1,0 +1,55 @@
+// PAINT and CIRCLE with a point that is not a finite SINGLE: runtime error 5, and neither the
+// pen nor the page changes (the pen would otherwise poison every later relative point).
+#include <cmath>
+#include <limits>
+
+#include "graphics_fixture.h"
+
+using namespace runtime;
+
+namespace {
+
+class GraphicsPen : public GraphicsTest {};
+
+TEST_F(GraphicsPen, NonFinitePointsAreRefused) {
+  struct Case {
+    const char* what;
+    void (*statement)();
+  };
+  static float x, y;
+  const Case cases[] = {
+      {"PAINT (x, -inf)",
+       [] { PaintStatement(x, -std::numeric_limits<float>::infinity(), 4, 4, 6); }},
+      {"PAINT (nan, y)",
+       [] { PaintStatement(std::numeric_limits<float>::quiet_NaN(), y, 4, 4, 6); }},
+      {"PAINT STEP (3e38, 0) from 3e38", [] { PaintStatement(3e38f, 0, 4, 4, 7); }},
+      {"CIRCLE (inf, y)",
+       [] { CircleStatement(std::numeric_limits<double>::infinity(), y, 10, 4, 0, 0, 0, 2); }},
+      {"CIRCLE (1e300, y): beyond SINGLE", [] { CircleStatement(1e300, y, 10, 4, 0, 0, 0, 2); }},
+      {"CIRCLE STEP (nan, 0)", [] { CircleStatement(std::nan(""), 0, 10, 4, 0, 0, 0, 3); }},
+  };
+  for (const Case& c : cases) {
+    Screen(12);
+    x = 100;
+    y = 50;
+    Page()->penX = 3e38f;  // the STEP case overflows from here; the others ignore it
+    Page()->penY = 7;
+    const std::vector<uint8_t> before = Snapshot();
+    c.statement();
+    EXPECT_EQ(TakeError(), 5u) << c.what;
+    EXPECT_EQ(Snapshot(), before) << c.what;
+  }
+}
+
+TEST_F(GraphicsPen, FinitePointsStillMoveThePen) {
+  Screen(12);
+  PaintStatement(10, 20, 4, 4, 6);
+  EXPECT_EQ(TakeError(), 0u);
+  EXPECT_EQ(Page()->penX, 10.0f);
+  CircleStatement(5, 5, 3, 4, 0, 0, 0, 3);  // STEP from (10, 20)
+  EXPECT_EQ(TakeError(), 0u);
+  EXPECT_EQ(Page()->penX, 15.0f);
+  EXPECT_EQ(Page()->penY, 25.0f);
+}
+
+}  // namespace
