@@ -85,9 +85,10 @@ void CircleStatement(double x, double y, double radius, uint32_t colour, double 
     x += image->penX;
     y += image->penY;
   }
-  // The centre becomes the pen: a centre that is no SINGLE number is refused.
+  // The centre becomes the pen. A centre that is no SINGLE number lies off every page: nothing
+  // is drawn, and the pen keeps its place rather than becoming unusable.
   const float penX = RoundToSingle(x), penY = RoundToSingle(y);
-  if (!std::isfinite(penX) || !std::isfinite(penY)) return RaiseError(kIllegalFunctionCall);
+  if (!std::isfinite(penX) || !std::isfinite(penY)) return;
   image->penX = penX;
   image->penY = penY;
   if (!(passed & kCircleColourGiven)) colour = image->foreColour;

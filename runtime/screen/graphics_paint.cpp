@@ -120,8 +120,9 @@ void PaintStatement(float x, float y, uint32_t fill, uint32_t border, uint32_t p
   border &= image->colourMask;
   const float penX = (passed & kPaintStep) ? image->penX + x : x;
   const float penY = (passed & kPaintStep) ? image->penY + y : y;
-  // A point that is no number (or a STEP that overflows) would leave the pen unusable.
-  if (!std::isfinite(penX) || !std::isfinite(penY)) return RaiseError(kIllegalFunctionCall);
+  // A point that is no number (or a STEP that overflows) lies off every page: nothing is
+  // painted, and the pen keeps its place rather than becoming unusable.
+  if (!std::isfinite(penX) || !std::isfinite(penY)) return;
   image->drawColour = fill;
   image->penX = penX;
   image->penY = penY;

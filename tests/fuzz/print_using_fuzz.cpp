@@ -100,7 +100,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                          (item.kind == 5 ? 0 : kNumberBound);
     FUZZ_CHECK(pure.size() - before <= bound);
 
-    // The runtime's operation on BasicStrings: same position, same error, same text.
+    // The runtime's operation on BasicStrings: same position, same error, same text (none
+    // when it fails).
     int32_t next = 0;
     switch (item.kind) {
       case 0:
@@ -126,8 +127,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         break;
     }
     const uint32_t error = errorState.pendingError.exchange(0);
+    // The statement that fails appends nothing (the engine's partial text is dropped).
+    if (r.error != 0) pure.resize(before);
     FUZZ_CHECK(error == static_cast<uint32_t>(r.error));
     FUZZ_CHECK(next == r.position);
+    if (static_cast<size_t>(destination->length) != pure.size()) {
+      std::fprintf(stderr, "item %d (kind %d, error %u): runtime \"%.*s\", engine \"%s\"\n", i,
+                   item.kind, error, static_cast<int>(destination->length),
+                   reinterpret_cast<const char*>(destination->text), pure.c_str());
+    }
     FUZZ_CHECK(static_cast<size_t>(destination->length) == pure.size());
     FUZZ_CHECK(pure.empty() || std::memcmp(destination->text, pure.data(), pure.size()) == 0);
     FUZZ_CHECK(StringStoreCheck() == nullptr);

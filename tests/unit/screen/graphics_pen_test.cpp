@@ -1,5 +1,6 @@
-// PAINT and CIRCLE with a point that is not a finite SINGLE: runtime error 5, and neither the
-// pen nor the page changes (the pen would otherwise poison every later relative point).
+// PAINT and CIRCLE with a point that is not a finite SINGLE draw nothing, like any point off
+// the page, and leave the pen where it was (an infinite pen would poison every later relative
+// point). A WINDOW whose scale is no usable SINGLE is refused.
 #include <cmath>
 #include <limits>
 
@@ -11,7 +12,7 @@ namespace {
 
 class GraphicsPen : public GraphicsTest {};
 
-TEST_F(GraphicsPen, NonFinitePointsAreRefused) {
+TEST_F(GraphicsPen, NonFinitePointsDrawNothingAndKeepThePen) {
   struct Case {
     const char* what;
     void (*statement)();
@@ -36,7 +37,7 @@ TEST_F(GraphicsPen, NonFinitePointsAreRefused) {
     Page()->penY = 7;
     const std::vector<uint8_t> before = Snapshot();
     c.statement();
-    EXPECT_EQ(TakeError(), 5u) << c.what;
+    EXPECT_EQ(TakeError(), 0u) << c.what;
     EXPECT_EQ(Snapshot(), before) << c.what;
   }
 }
@@ -50,6 +51,33 @@ TEST_F(GraphicsPen, FinitePointsStillMoveThePen) {
   EXPECT_EQ(TakeError(), 0u);
   EXPECT_EQ(Page()->penX, 15.0f);
   EXPECT_EQ(Page()->penY, 25.0f);
+}
+
+}  // namespace
+
+namespace {
+
+// WINDOW whose scale is no usable SINGLE: zero (a VIEW one pixel wide) or infinite (corners a
+// denormal apart). Refused as a degenerate window: error 5, nothing changes.
+TEST_F(GraphicsPen, WindowWithoutAUsableScaleIsRefused) {
+  struct Case {
+    const char* what;
+    int32_t viewX2;
+    float x2;
+  };
+  const Case cases[] = {
+      {"VIEW one pixel wide", 10, 100},
+      {"corners 1.4E-45 apart", 300, 1.4e-45f},
+  };
+  for (const Case& c : cases) {
+    Screen(12);
+    ViewStatement(10, 10, c.viewX2, 200, 0, 0, 1);
+    ASSERT_EQ(TakeError(), 0u) << c.what;
+    const std::vector<uint8_t> before = Snapshot();
+    WindowStatement(0, 0, c.x2, 100, 1);
+    EXPECT_EQ(TakeError(), 5u) << c.what;
+    EXPECT_EQ(Snapshot(), before) << c.what;
+  }
 }
 
 }  // namespace
