@@ -20,9 +20,9 @@ bool Started() {
   return true;
 }
 
-// Widest text one numeric item can need beyond its format: the digits of the largest
-// extended value (4,933 places) with sign, "%", point and exponent.
-constexpr size_t kNumberBound = 5000;
+// Widest text one numeric item can need beyond its format: the 4,933 integer places of the
+// largest extended value with a comma after every three, sign, "%", "$" and point.
+constexpr size_t kNumberBound = 6600;
 
 }  // namespace
 
@@ -96,8 +96,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(r.position >= 0 && r.position <= formatLength);
     if (r.position > 0) FUZZ_CHECK(r.position < formatLength);
     if (r.error != 0) FUZZ_CHECK(r.position == 0);
-    const size_t bound = static_cast<size_t>(formatLength) + static_cast<size_t>(usingItem.length) +
+    // Literal text from the position to the end and, the format reused, from its start to
+    // the field: at most twice the format, then the item.
+    const size_t bound = 2 * static_cast<size_t>(formatLength) +
+                         static_cast<size_t>(usingItem.length) +
                          (item.kind == 5 ? 0 : kNumberBound);
+    if (pure.size() - before > bound) {
+      std::fprintf(stderr, "item %d (kind %d) appended %zu bytes for a format of %d\n", i,
+                   item.kind, pure.size() - before, formatLength);
+    }
     FUZZ_CHECK(pure.size() - before <= bound);
 
     // The runtime's operation on BasicStrings: same position, same error, same text (none

@@ -1,5 +1,6 @@
 // VAL over any text: it reads only the text, gives the same value every time, raises only
 // error 6 (and then gives 0), and the text STR$ makes of a value reads back as that value.
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -63,9 +64,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   }
   // A SINGLE's text is a fixed point: the SINGLE nearest to what VAL reads of STR$(f) prints
-  // the same text again.
+  // the same text again. (Not for subnormal values, whose precision is below 7 digits.)
   const float f = static_cast<float>(first);
-  if (std::isfinite(f)) {
+  if (std::isfinite(f) && (f == 0 || std::fabs(f) >= FLT_MIN)) {
     const std::string once = Text(StrSingle(f));
     const float back = static_cast<float>(ValOf(StrSingle(f)));
     const std::string twice = Text(StrSingle(back));

@@ -81,3 +81,35 @@ TEST_F(GraphicsPen, WindowWithoutAUsableScaleIsRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+// DRAW commands that end beyond the SINGLE range: error 6 (Overflow), nothing drawn, the pen
+// and the DRAW state unchanged. Within range the same commands move the pen.
+TEST_F(GraphicsPen, DrawEndingBeyondSingleRangeOverflows) {
+  const std::string huge(40, '9');  // 1E+40
+  struct Case {
+    std::string commands;
+    uint32_t error;
+  };
+  const Case cases[] = {
+      {"BM" + huge + ",0", 6},
+      {"BM100,-" + huge, 6},
+      {"S255 C4 BM0,0 U" + huge, 6},
+      {"BM100,100 R50", 0},
+  };
+  for (const Case& c : cases) {
+    Screen(12);
+    const std::vector<uint8_t> before = Snapshot();
+    TestString text(c.commands);
+    DrawStatement(&text);
+    EXPECT_EQ(TakeError(), c.error) << c.commands;
+    if (c.error != 0) {
+      EXPECT_EQ(Snapshot(), before) << c.commands;
+    } else {
+      EXPECT_EQ(Page()->penX, 150.0f) << c.commands;
+    }
+  }
+}
+
+}  // namespace
