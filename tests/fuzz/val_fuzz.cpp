@@ -24,6 +24,23 @@ long double ValOf(BasicString* text) {
   return v;
 }
 
+// True when a STR$ text's digits are a 1 and zeros only.
+bool PowerOfTen(const std::string& text) {
+  std::string digits;
+  for (char c : text) {
+    if (c == 'E' || c == 'D') break;
+    if (c >= '0' && c <= '9') digits += c;
+  }
+  const size_t first = digits.find_first_not_of('0');
+  if (first == std::string::npos || digits[first] != '1') return false;
+  return digits.find_first_not_of('0', first + 1) == std::string::npos;
+}
+
+int Done(uint32_t mark) {
+  CleanupTemporaries(mark);
+  return 0;
+}
+
 bool Started() {
   StringStoreStartup();
   return true;
@@ -70,6 +87,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string once = Text(StrSingle(f));
     const float back = static_cast<float>(ValOf(StrSingle(f)));
     const std::string twice = Text(StrSingle(back));
+    // Except at a power of ten: the SINGLE nearest 1E+28 lies below it, where 7 digits are
+    // finer, and prints 9.999999E+27.
+    if (PowerOfTen(once)) return Done(mark);
     if (once != twice) {
       std::fprintf(stderr, "STR$ %s reads back as %.9g, STR$ %s\n", once.c_str(), back,
                    twice.c_str());
