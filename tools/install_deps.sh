@@ -4,7 +4,7 @@ set -e
 BUILD_PACKAGES="cmake g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev \
   freeglut3-dev libglu1-mesa-dev libgl-dev libx11-dev libxi-dev libpng-dev seabios clang-format \
   dpkg-dev file"
-TEST_PACKAGES="clang xvfb xauth xdotool imagemagick x11-apps python3 python3-xlib procps \
+TEST_PACKAGES="clang libfuzzer-14-dev xvfb xauth xdotool imagemagick x11-apps python3 python3-xlib procps \
   lintian desktop-file-utils man-db binutils"
 
 packages=$BUILD_PACKAGES

@@ -259,7 +259,6 @@ KeyResult GetKey(InputSession& s, uint32_t mark, uint8_t* key) {
       *key = ' ';
       break;
     }
-    Sleep(10);
     BasicString* k = ReadInkey();
     int32_t length = k->length;
     uint8_t first = length > 0 ? k->text[0] : 0;
@@ -270,6 +269,8 @@ KeyResult GetKey(InputSession& s, uint32_t mark, uint8_t* key) {
       *key = first;
       break;
     }
+    // Typed-ahead keys are taken at once; the editor waits only while the buffer is empty.
+    if (length == 0) Sleep(10);
   }
   EraseBlockCursor(s);
   return KeyResult::Character;

@@ -315,6 +315,13 @@ void WindowStatement(float x1, float y1, float x2, float y2, uint32_t passed) {
     const float addY =
         screen ? RoundToSingle(-double(y1) * scaleY)
                : RoundToSingle(double(image->viewY2 - image->viewY1) - double(y2) * scaleY);
+    // A window too small or too large for SINGLE scales (or a VIEW one pixel wide), or one
+    // in which the current point has no SINGLE coordinates, is refused like a degenerate one.
+    const double newPenX = (penX - addX) / scaleX, newPenY = (penY - addY) / scaleY;
+    if (!(scaleX != 0 && scaleY != 0 && std::isfinite(scaleX) && std::isfinite(scaleY) &&
+          std::isfinite(addX) && std::isfinite(addY) && std::isfinite(RoundToSingle(newPenX)) &&
+          std::isfinite(RoundToSingle(newPenY))))
+      return RaiseError(kIllegalFunctionCall);
     const bool identity = x1 == 0 && y1 == 0 && x2 == image->width - 1 && y2 == image->height - 1 &&
                           scaleX == 1 && scaleY == 1 && addX == 0 && addY == 0;
     if (!identity) {
@@ -327,8 +334,8 @@ void WindowStatement(float x1, float y1, float x2, float y2, uint32_t passed) {
       image->windowY1 = y1;
       image->windowX2 = x2;
       image->windowY2 = y2;
-      image->penX = RoundToSingle((penX - addX) / scaleX);
-      image->penY = RoundToSingle((penY - addY) / scaleY);
+      image->penX = RoundToSingle(newPenX);
+      image->penY = RoundToSingle(newPenY);
       return;
     }
   }

@@ -85,8 +85,12 @@ void CircleStatement(double x, double y, double radius, uint32_t colour, double 
     x += image->penX;
     y += image->penY;
   }
-  image->penX = RoundToSingle(x);
-  image->penY = RoundToSingle(y);
+  // The centre becomes the pen. A centre that is no SINGLE number lies off every page: nothing
+  // is drawn, and the pen keeps its place rather than becoming unusable.
+  const float penX = RoundToSingle(x), penY = RoundToSingle(y);
+  if (!std::isfinite(penX) || !std::isfinite(penY)) return;
+  image->penX = penX;
+  image->penY = penY;
   if (!(passed & kCircleColourGiven)) colour = image->foreColour;
   image->drawColour = colour;
 

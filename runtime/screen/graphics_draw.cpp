@@ -405,6 +405,10 @@ void DrawStatement(BasicString* commands) {
   const DrawRun start = run;
   run.frames.push_back({commands->text, commands->length, 0});
   if (!Execute(run)) return RaiseError(run.error ? run.error : kIllegalFunctionCall);
+  // The pen the commands end at must be a SINGLE point; beyond that range nothing is drawn.
+  const float endX = RoundToSingle(window ? (run.x - image->scaleAddX) / image->scaleX : run.x);
+  const float endY = RoundToSingle(window ? (run.y - image->scaleAddY) / image->scaleY : run.y);
+  if (!std::isfinite(endX) || !std::isfinite(endY)) return RaiseError(kOverflow);
   run = start;
   run.draw = true;
   run.frames.push_back({commands->text, commands->length, 0});
@@ -412,8 +416,8 @@ void DrawStatement(BasicString* commands) {
   image->drawColour = run.colour;
   image->turnAngle = run.angle;
   image->drawScale = run.scale;
-  image->penX = RoundToSingle(window ? (run.x - image->scaleAddX) / image->scaleX : run.x);
-  image->penY = RoundToSingle(window ? (run.y - image->scaleAddY) / image->scaleY : run.y);
+  image->penX = endX;
+  image->penY = endY;
 }
 
 }  // namespace runtime

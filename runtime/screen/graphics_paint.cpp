@@ -1,4 +1,5 @@
 // PAINT: breadth-first flood fill up to a border colour, with growable frontier lists.
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -117,14 +118,14 @@ void PaintStatement(float x, float y, uint32_t fill, uint32_t border, uint32_t p
   fill &= image->colourMask;
   if (!(passed & kPaintBorderGiven)) border = fill;
   border &= image->colourMask;
+  const float penX = (passed & kPaintStep) ? image->penX + x : x;
+  const float penY = (passed & kPaintStep) ? image->penY + y : y;
+  // A point that is no number (or a STEP that overflows) lies off every page: nothing is
+  // painted, and the pen keeps its place rather than becoming unusable.
+  if (!std::isfinite(penX) || !std::isfinite(penY)) return;
   image->drawColour = fill;
-  if (passed & kPaintStep) {
-    image->penX += x;
-    image->penY += y;
-  } else {
-    image->penX = x;
-    image->penY = y;
-  }
+  image->penX = penX;
+  image->penY = penY;
   const PixelPoint p = MapPointOn(image, image->penX, image->penY);
   PaintFrom(image, p.x, p.y, fill, border);
 }
