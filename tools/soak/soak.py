@@ -217,6 +217,7 @@ class Session:
         self.point_rows = 0
         self.axle_rows = 0
         self.axle_index = 0  # the axle count rounded as an index (the vehicle length's)
+        self.point_index = 0  # the point count rounded as an index (the diagram's last point)
         self.rounds = 0
         self.first_menu_at = None  # when the option menu first showed: every screen seen
         self.max_rounds = rng.randint(1, 4)
@@ -255,7 +256,8 @@ class Session:
             self.d.send("press " + self.pick(RESUME_KEYS))
 
     def errors_possible(self):
-        return self.point_rows > 50 or self.axle_rows > 50 or not 0 <= self.axle_index <= 50
+        return (self.point_rows > 50 or self.axle_rows > 50 or not 0 <= self.axle_index <= 50
+                or not 0 <= self.point_index <= 50)
 
     def await_screen(self, texts, phase=None):
         """Waits for one of texts; error dialogs on the way are checked and answered."""
@@ -361,6 +363,8 @@ class Session:
 
     def points(self, count):
         self.point_rows = self.rows_of(count)
+        # A negative count makes the diagram reach ilX(count): error 9 there is expected.
+        self.point_index = round(float(count)) if count not in ("", "-") else 0  # ties to even
         x = self.rng.randint(-5, 5)
         for _ in range(min(self.point_rows, 50)):
             x += self.rng.randint(1, 8)
@@ -484,7 +488,7 @@ class Session:
             return self.type_value_and_axles
         elif option == "3":
             self.stats["restarts"] += 1
-            self.point_rows = self.axle_rows = self.axle_index = 0
+            self.point_rows = self.axle_rows = self.axle_index = self.point_index = 0
             return self.banner
         else:
             self.await_screen(["Press any key to continue"])
