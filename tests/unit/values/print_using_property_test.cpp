@@ -2,7 +2,7 @@
 //
 // Reference: the exact decimal expansion of the value (printf with more decimals than any
 // double has), rounded half away from zero at the field's decimal places; the field overflows
-// ("%") exactly when those integer digits (and a minus sign without a sign specification) do
+// ("%") exactly when those integer digits (and a minus sign without a sign place in the format) do
 // not fit its integer places.
 #include <gtest/gtest.h>
 
@@ -69,7 +69,7 @@ TEST(PrintUsingPropertyTest, FixedFieldsShowTheValueRoundedHalfAwayFromZero) {
     double v = mantissa(random) * std::pow(10.0, scale(random));
     if (single) v = static_cast<float>(v);
     // A fixed field: P places (perhaps with a comma), perhaps a point and F decimals, and
-    // perhaps a sign specification.
+    // perhaps a sign place in the format.
     const int p = places(random);
     const int f = p == 0 ? 1 + decimals(random) % 7 : decimals(random);
     const bool point = f > 0 || pick(random) == 0;
