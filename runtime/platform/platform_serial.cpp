@@ -5,11 +5,12 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <array>
 #include <cstdint>
+
+#include "platform/platform.h"
 
 namespace runtime {
 
@@ -36,22 +37,42 @@ constexpr BaudRow kBaudRows[] = {
 };
 static_assert(sizeof kBaudRows / sizeof kBaudRows[0] == 30, "one row per termios rate");
 
-int64_t NowMs() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
-}
-
 // Waits for events on fd until deadlineMs (monotonic); false when the time ran out.
 bool WaitFor(int fd, short events, int64_t deadlineMs) {
   for (;;) {
-    const int64_t left = deadlineMs - NowMs();
+    const int64_t left = deadlineMs - MillisecondClock();
     if (left <= 0) return false;
     pollfd p{fd, events, 0};
     const int n = ::poll(&p, 1, static_cast<int>(left > 60000 ? 60000 : left));
     if (n > 0) return true;
     if (n < 0 && errno != EINTR) return false;
   }
+}
+
+// Moves count bytes between fd and data (a write when writing), waiting for the port until
+// deadlineMs; done gets the bytes moved. 0, the system's error, or ETIMEDOUT.
+int Transfer(int fd, char* data, uint64_t count, bool writing, int64_t deadlineMs, uint64_t* done) {
+  uint64_t total = 0;
+  int result = 0;
+  while (total < count) {
+    const ssize_t n = writing ? ::write(fd, data + total, count - total)
+                              : ::read(fd, data + total, count - total);
+    if (n > 0) {
+      total += static_cast<uint64_t>(n);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno != EAGAIN) {
+      result = errno;
+      break;
+    }
+    if (!WaitFor(fd, writing ? POLLOUT : POLLIN, deadlineMs)) {
+      result = ETIMEDOUT;
+      break;
+    }
+  }
+  *done = total;
+  return result;
 }
 
 }  // namespace
@@ -145,50 +166,18 @@ int PlatformSerialOpen(const SerialSettings& s, bool read, bool write, int* fd) 
 }
 
 int PlatformSerialRead(int fd, void* buffer, uint64_t count, int32_t timeoutMs, uint64_t* done) {
-  auto* bytes = static_cast<char*>(buffer);
-  const int64_t deadline = NowMs() + (timeoutMs > 0 ? timeoutMs : 0);
-  uint64_t total = 0;
-  while (total < count) {
-    const ssize_t n = ::read(fd, bytes + total, count - total);
-    if (n > 0) {
-      total += static_cast<uint64_t>(n);
-      continue;
-    }
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && errno != EAGAIN) {
-      *done = total;
-      return errno;
-    }
-    if (!WaitFor(fd, POLLIN, deadline)) break;
-  }
-  *done = total;
-  return 0;
+  const int64_t deadline = MillisecondClock() + (timeoutMs > 0 ? timeoutMs : 0);
+  // A read that times out returns what arrived, without an error.
+  const int result = Transfer(fd, static_cast<char*>(buffer), count, false, deadline, done);
+  return result == ETIMEDOUT ? 0 : result;
 }
 
 int PlatformSerialWrite(int fd, const void* bytes, uint64_t count, int32_t timeoutMs,
                         uint64_t* done) {
-  const auto* data = static_cast<const char*>(bytes);
   // A write time-out of 0 means none: the write waits until the port takes every byte.
-  const int64_t deadline = timeoutMs > 0 ? NowMs() + timeoutMs : INT64_MAX;
-  uint64_t total = 0;
-  while (total < count) {
-    const ssize_t n = ::write(fd, data + total, count - total);
-    if (n > 0) {
-      total += static_cast<uint64_t>(n);
-      continue;
-    }
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && errno != EAGAIN) {
-      *done = total;
-      return errno;
-    }
-    if (!WaitFor(fd, POLLOUT, deadline)) {
-      *done = total;
-      return ETIMEDOUT;
-    }
-  }
-  *done = total;
-  return 0;
+  const int64_t deadline = timeoutMs > 0 ? MillisecondClock() + timeoutMs : INT64_MAX;
+  return Transfer(fd, const_cast<char*>(static_cast<const char*>(bytes)), count, true, deadline,
+                  done);
 }
 
 int64_t PlatformSerialWaiting(int fd) {
