@@ -14,7 +14,9 @@ ProgramData program;
 namespace {
 
 constexpr int32_t kUpperBound = 50;  // DIM A(50): elements 0 to 50
-constexpr uint32_t kKeyPollMs = 10;  // pause of a key loop when no key is waiting
+// The longest pause of a key loop when no key is waiting. A key, an event, Break or the
+// shutdown ends the pause at once, so it only bounds how late a pause request is noticed.
+constexpr uint32_t kKeyPollMs = 50;
 
 // DIM A(50) AS SINGLE, static (RUN zeroes it).
 ArrayDescriptor* DimSingleArray() {
@@ -104,9 +106,10 @@ void InputRowEnd(float* target) {
 }
 
 BasicString* Inkey() {
+  // Read before the look: a key that arrives after it ends the pause below at once.
+  const int32_t seen = programWake.load(std::memory_order_acquire);
   BasicString* key = ReadInkey();
-  // Nothing waiting: the key loops poll at INPUT's 10 ms pace instead of spinning.
-  if (key->length == 0) Sleep(kKeyPollMs);
+  if (key->length == 0) WaitForProgramWake(seen, kKeyPollMs);
   return key;
 }
 

@@ -122,6 +122,13 @@ enum : int {
 // Key events (display thread; the driver and tests call them on any one thread at a time)
 // ============================================================================================
 
+// A key stored for the program, or a KEY(n) trap fired, wakes the program's waits at once. A
+// caller that hands over several events in one go (the driver's typed-ahead keys) holds those
+// wakes on its thread and releases them after the last event, so that the program finds all
+// the keys in the buffer together, as it would had it been busy while they were typed.
+void HoldKeyWakes();
+void ReleaseKeyWakes();
+
 // Character keys: key is the byte freeglut delivers, modifiers the KeyModifier* bits.
 void OnKeyboard(unsigned char key, int modifiers);
 void OnKeyboardUp(unsigned char key, int modifiers);

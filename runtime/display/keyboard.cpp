@@ -99,6 +99,20 @@ bool AltHeld() {
   return HeldContains(KeyLeftAlt) || HeldContains(KeyRightAlt);
 }
 
+// ---- Waking the program ----------------------------------------------------------------------
+
+// Per thread: keys can be stored by the display thread and by tests on their own threads.
+thread_local bool keyWakeHeld = false;
+thread_local bool keyWakeDeferred = false;
+
+void WakeProgramForKey() {
+  if (keyWakeHeld) {
+    keyWakeDeferred = true;
+  } else {
+    WakeProgram();
+  }
+}
+
 // ---- BIOS memory -----------------------------------------------------------------------------
 
 std::atomic_ref<uint8_t> BiosByte(uint32_t offset) {
@@ -129,6 +143,7 @@ void StoreBiosKey(uint8_t character, uint8_t scan) {
   BiosByte(kBiosBase + tail).store(character, std::memory_order_relaxed);
   BiosByte(kBiosBase + tail + 1).store(scan, std::memory_order_relaxed);
   BiosByte(kBiosTail).store(next, std::memory_order_release);
+  WakeProgramForKey();
 }
 
 // ---- Scan-code buffer, key-hit queue, suppressed keys ---------------------------------------
@@ -330,6 +345,7 @@ void FireTrap(int i, KeyCode code) {
     t.pendingCount.store(1, std::memory_order_relaxed);
   }
   eventPending.store(1, std::memory_order_release);
+  WakeProgramForKey();
   Suppress(code);
 }
 
@@ -820,6 +836,18 @@ void RecheckLockKeys() {
   bool caps = LockKeyToggled(LockCaps);
   bool scroll = LockKeyToggled(LockScroll);
   ApplyLockKeyStates(num, caps, scroll);
+}
+
+void HoldKeyWakes() {
+  keyWakeHeld = true;
+}
+
+void ReleaseKeyWakes() {
+  keyWakeHeld = false;
+  if (keyWakeDeferred) {
+    keyWakeDeferred = false;
+    WakeProgram();
+  }
 }
 
 }  // namespace runtime

@@ -69,6 +69,16 @@ extern std::atomic<int32_t> windowAllowed;
 // Set by the window layer (display thread) right after the window exists (release); anyone
 // reads it (acquire). A stale 0 only means the window is not there yet.
 extern std::atomic<int32_t> windowCreated;
+// Counts up whenever something a waiting program thread must see has happened: a key reached
+// the keyboard buffer, an event was posted, Break, the shutdown. The program thread's idle
+// waits (a key loop, END) sleep on it through WaitForProgramWake, so they can sleep long and
+// still answer at once. Read it before checking for the thing awaited, then wait with what was
+// read: a change in between ends the wait at once.
+extern std::atomic<int32_t> programWake;
+// Counts programWake up and wakes the program thread's wait (any thread).
+void WakeProgram();
+// Sleeps until programWake differs from `seen` or timeoutMs has passed (program thread).
+void WaitForProgramWake(int32_t seen, uint32_t timeoutMs);
 
 // ============================================================================================
 // Clock reference (set once at start-up, before any thread starts)

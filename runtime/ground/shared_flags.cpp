@@ -15,6 +15,7 @@ std::atomic<int32_t> loopPause{0};
 std::atomic<int32_t> pauseFlag{0};
 std::atomic<int32_t> windowAllowed{0};
 std::atomic<int32_t> windowCreated{0};
+std::atomic<int32_t> programWake{0};
 
 int64_t clockBase = 0;
 int64_t dayStartMs = 0;
@@ -26,6 +27,15 @@ constexpr int64_t kDayMs = 86400000;
 int64_t TimeOfDayMs() {
   int64_t t = (MillisecondClock() - clockBase + dayStartMs) % kDayMs;
   return t < 0 ? t + kDayMs : t;
+}
+
+void WakeProgram() {
+  programWake.fetch_add(1, std::memory_order_release);
+  WakeWord(&programWake);
+}
+
+void WaitForProgramWake(int32_t seen, uint32_t timeoutMs) {
+  WaitOnWord(&programWake, seen, timeoutMs);
 }
 
 uint32_t BiosTicksFor(int64_t timeOfDayMs) {

@@ -34,6 +34,7 @@ void RequestBreak() {
   } else {
     stopRequested.store(1, std::memory_order_relaxed);
   }
+  WakeProgram();
 }
 
 void StatementCheck(uint32_t line) {

@@ -13,9 +13,11 @@ std::atomic<int32_t> timerThreadRunning{0};
 namespace {
 
 // Bumped (release) by whoever changes what the idle timer thread waits for: the timer
-// statements, the growth handshake and the shutdown. The timer thread sleeps on it while no
-// timer is active; a stale read only costs one more pass.
+// statements, the dispatch of an event, the growth handshake and the shutdown. The timer
+// thread sleeps on it until the next event is due; a stale read only costs one more pass.
 std::atomic<int32_t> timerWake{0};
+// The longest sleep of the timer thread: only a safety net, since every change wakes it.
+constexpr uint32_t kIdleTimerWaitMs = 1000;
 
 // One ON TIMER timer. The program thread writes the settings; the timer thread writes
 // lastFiring and sets pending; the statement check clears pending. Every field another
@@ -201,6 +203,7 @@ TimerPassResult TimerPass(double nowSeconds) {
         record.lastFiring.store(last);
         record.pending.store(1);
         eventPending.store(1, std::memory_order_relaxed);
+        WakeProgram();
       }
       if (record.pending.load() == 0) {
         double due = last + interval - nowSeconds;
@@ -224,6 +227,7 @@ void DispatchTimerTraps() {
     if (handler == nullptr || record.running || record.allocated.load() == 0) continue;
     if (record.state.load() != 1 || record.pending.load() == 0) continue;
     record.pending.store(0);
+    WakeTimerThread();  // the timer counts again from here
     record.running = true;
     handler();
     timers.records.load(std::memory_order_relaxed)[i].running = false;
@@ -243,14 +247,19 @@ void RunTimerThread() {
       int32_t wake = timerWake.load(std::memory_order_acquire);
       TimerPassResult pass = TimerPass(static_cast<double>(MillisecondClock()) * 0.001);
       if (!pass.interrupted) {
+        // Between events the thread sleeps; a timer statement, the growth handshake or the
+        // shutdown wakes it at once (timerWake), so the sleeps can be long.
         if (!pass.anyActive) {
-          // No timer can fire: sleep until a timer statement, the growth handshake or the
-          // shutdown wakes us (at most 16 ms, as a safety net).
-          WaitOnWord(&timerWake, wake, 16);
+          WaitOnWord(&timerWake, wake, kIdleTimerWaitMs);
         } else if (pass.secondsToNext < 0.002) {
           Sleep(0);  // an event is due within 2 ms: only yield, so it fires on time
         } else {
-          Sleep(1);
+          // Wake 2 ms early and finish with yields.
+          const double ms = (pass.secondsToNext - 0.002) * 1000.0;
+          const uint32_t wait = ms >= kIdleTimerWaitMs ? kIdleTimerWaitMs
+                                : ms < 1.0             ? 1u
+                                                       : static_cast<uint32_t>(ms);
+          WaitOnWord(&timerWake, wake, wait);
         }
       }
     }

@@ -11,7 +11,9 @@ namespace runtime {
 
 namespace {
 
-constexpr uint32_t kEndPollMs = 4;  // END's key wait: milliseconds between polls
+// END's key wait: the longest sleep between looks. A key, Break or the shutdown ends the sleep
+// at once (programWake), so this only bounds how late anything else is noticed.
+constexpr uint32_t kEndPollMs = 100;
 
 // One INKEY$ read: true when a key was taken. The string is released at once.
 bool TakeKey() {
@@ -38,12 +40,13 @@ void EndStatement() {
   while (TakeKey()) {
   }
   autoDisplay.store(1, std::memory_order_relaxed);
-  // A poll every 4 ms: a key or the shutdown is seen within a few milliseconds, and the
-  // wait costs well under 1% of a core (each wake of a sleeping thread costs about 15 us).
+  // The wake word is read before each look, so a key that arrives after the look ends the
+  // sleep that follows it.
   for (;;) {
+    const int32_t seen = programWake.load(std::memory_order_acquire);
     if (exitInProgress.load(std::memory_order_relaxed) != 0) ParkProgramThread();
     if (TakeKey()) break;
-    Sleep(kEndPollMs);
+    WaitForProgramWake(seen, kEndPollMs);
   }
   stopRequested.store(1, std::memory_order_relaxed);
   ParkProgramThread();

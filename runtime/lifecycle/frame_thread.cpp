@@ -29,6 +29,7 @@ void StoreBiosTicks(uint32_t ticks) {
 void Shutdown() {
   exitInProgress.store(1, std::memory_order_relaxed);
   eventPending.store(1, std::memory_order_relaxed);
+  WakeProgram();
   WakeTimerThread();
   while (threadsDone.load(std::memory_order_acquire) != 3) Sleep(16);
   // No printer page exists in this runtime (LPRINT is not provided), so nothing to print.

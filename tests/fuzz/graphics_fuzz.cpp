@@ -1,6 +1,7 @@
-// DRAW strings, PAINT and CIRCLE on every screen mode: the address sanitizer sees any write
-// outside a page; after each statement the pen is finite or the statement raised its error,
-// and the page keeps its size.
+// DRAW strings, PAINT, CIRCLE, PSET and LINE on every screen mode: the address sanitizer sees
+// any write outside a page; the page keeps its size; after DRAW, PAINT, CIRCLE, WINDOW and VIEW
+// the pen is finite or the statement raised its error. (PSET and LINE put the pen where they
+// are told, a non-finite point included; such a point maps to no pixel and draws nothing.)
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cmath>
@@ -47,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const uint16_t width = page->width, height = page->height;
 
   for (int step = 0; step < 8 && in.remaining_bytes() > 0; ++step) {
-    const int kind = in.ConsumeIntegralInRange<int>(0, 4);
+    const int kind = in.ConsumeIntegralInRange<int>(0, 6);
     switch (kind) {
       case 0:
       case 1: {
@@ -72,6 +73,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         PaintStatement(x, y, fill, border, in.ConsumeIntegral<uint8_t>() & 7);
         break;
       }
+      case 5: {
+        const float x = static_cast<float>(AnyNumber(in)), y = static_cast<float>(AnyNumber(in));
+        const uint32_t colour = in.ConsumeIntegral<uint32_t>() % 300;
+        const uint32_t passed = in.ConsumeIntegral<uint8_t>() & 3;
+        if (in.ConsumeBool()) {
+          PsetStatement(x, y, colour, passed);
+        } else {
+          PresetStatement(x, y, colour, passed);
+        }
+        break;
+      }
+      case 6: {
+        const float x1 = static_cast<float>(AnyNumber(in)), y1 = static_cast<float>(AnyNumber(in));
+        const float x2 = static_cast<float>(AnyNumber(in)), y2 = static_cast<float>(AnyNumber(in));
+        const uint32_t colour = in.ConsumeIntegral<uint32_t>() % 300;
+        const int32_t box = in.ConsumeIntegralInRange<int32_t>(-1, 3);
+        const int32_t style = in.ConsumeIntegral<int32_t>();
+        LineStatement(x1, y1, x2, y2, colour, box, style, in.ConsumeIntegral<uint8_t>() & 31);
+        break;
+      }
       default: {  // WINDOW and VIEW change how the pen maps to pixels
         if (in.ConsumeBool()) {
           WindowStatement(static_cast<float>(AnyNumber(in)), static_cast<float>(AnyNumber(in)),
@@ -89,9 +110,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const bool failed = errorState.pendingError.exchange(0) != 0;
     page = writePage.image;
     FUZZ_CHECK(page->width == width && page->height == height);
-    if (!failed && !(std::isfinite(page->penX) && std::isfinite(page->penY)))
+    const bool penChecked = kind <= 4;  // not after PSET and LINE
+    if (penChecked && !failed && !(std::isfinite(page->penX) && std::isfinite(page->penY)))
       std::fprintf(stderr, "statement %d left the pen at %g, %g\n", kind, page->penX, page->penY);
-    if (!failed) FUZZ_CHECK(std::isfinite(page->penX) && std::isfinite(page->penY));
+    if (penChecked && !failed) FUZZ_CHECK(std::isfinite(page->penX) && std::isfinite(page->penY));
     // A failed statement may leave the pen where it was; the next one starts from a finite pen.
     if (!std::isfinite(page->penX) || !std::isfinite(page->penY)) {
       writePage.image->penX = 0;

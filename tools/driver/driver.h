@@ -114,6 +114,10 @@ struct WindowEvent {
 };
 // Script thread: appends an event (waits while the queue is full).
 void PostWindowEvent(const WindowEvent& event);
+// Script thread: the events posted between the two calls reach the presenter in one go (as
+// keys typed while the program was busy), unless they overfill the queue.
+void BeginWindowEventBatch();
+void EndWindowEventBatch();
 // True when the presenter has taken every posted event.
 bool WindowEventsTaken();
 

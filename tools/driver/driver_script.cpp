@@ -142,6 +142,8 @@ void ReportLatency(const DriverCommand& command, int64_t posted, uint32_t builtA
 }
 
 void RunKeys(const DriverCommand& command, bool wait) {
+  // Queued keys are typed ahead: they reach the program together.
+  if (!wait) BeginWindowEventBatch();
   for (const DriverKey& key : command.keys) {
     if (wait) WaitKeysTaken(command);
     const int64_t posted = MillisecondClock();
@@ -149,6 +151,7 @@ void RunKeys(const DriverCommand& command, bool wait) {
     PostKey(key);
     if (wait && driverOptions.reportLatency) ReportLatency(command, posted, builtAtPost);
   }
+  if (!wait) EndWindowEventBatch();
 }
 
 // ---- Screen and dialogs --------------------------------------------------------------------
@@ -477,7 +480,8 @@ bool ParseDriverLine(const std::string& text, int32_t lineNumber, DriverCommand*
     command.kind = DriverCommandKind::Sleep;
     char* stop = nullptr;
     long long ms = std::strtoll(trimmed.c_str(), &stop, 10);
-    if (trimmed.empty() || *stop != '\0' || ms < 0 || ms > 86400000) {
+    // The whole rest of the line must be the number (a NUL byte inside it ends c_str early).
+    if (trimmed.empty() || stop != trimmed.c_str() + trimmed.size() || ms < 0 || ms > 86400000) {
       return bad("sleep takes milliseconds");
     }
     command.number = ms;

@@ -28,6 +28,8 @@ struct HeadlessWindow {
   WindowEvent events[kQueueSize];       // written by the script thread before writeIndex
   std::atomic<uint32_t> writeIndex{0};  // script thread (release); presenter acquires
   std::atomic<uint32_t> readIndex{0};   // presenter (release); script thread acquires
+  bool batching = false;                // script thread only: events held back until the end
+  uint32_t batchWrite = 0;              // script thread only: the write index while batching
   // Wakes the presenter early when events arrive (it otherwise ticks every 8 ms).
   std::mutex wakeLock;
   std::condition_variable wake;
@@ -57,6 +59,8 @@ HeadlessDialogs dialogs;
 void TakeEvents() {
   uint32_t read = window.readIndex.load(std::memory_order_relaxed);
   const uint32_t write = window.writeIndex.load(std::memory_order_acquire);
+  if (read == write) return;
+  HoldKeyWakes();  // the events taken together reach the program together
   while (read != write) {
     const WindowEvent& event = window.events[read % kQueueSize];
     switch (event.kind) {
@@ -141,12 +145,40 @@ void ServeFrameRequest() {
 
 }  // namespace
 
-void PostWindowEvent(const WindowEvent& event) {
-  const uint32_t write = window.writeIndex.load(std::memory_order_relaxed);
-  while (write - window.readIndex.load(std::memory_order_acquire) >= kQueueSize) Sleep(1);
-  window.events[write % kQueueSize] = event;
-  window.writeIndex.store(write + 1, std::memory_order_release);
+namespace {
+
+void PublishEvents(uint32_t write) {
+  window.writeIndex.store(write, std::memory_order_release);
   window.wake.notify_one();
+}
+
+}  // namespace
+
+void PostWindowEvent(const WindowEvent& event) {
+  uint32_t write =
+      window.batching ? window.batchWrite : window.writeIndex.load(std::memory_order_relaxed);
+  while (write - window.readIndex.load(std::memory_order_acquire) >= kQueueSize) {
+    // A batch larger than the queue goes out in parts.
+    if (window.batching) PublishEvents(write);
+    Sleep(1);
+  }
+  window.events[write % kQueueSize] = event;
+  ++write;
+  if (window.batching) {
+    window.batchWrite = write;
+  } else {
+    PublishEvents(write);
+  }
+}
+
+void BeginWindowEventBatch() {
+  window.batchWrite = window.writeIndex.load(std::memory_order_relaxed);
+  window.batching = true;
+}
+
+void EndWindowEventBatch() {
+  window.batching = false;
+  PublishEvents(window.batchWrite);
 }
 
 bool WindowEventsTaken() {

@@ -224,7 +224,8 @@ def case_stream(program, scripts, work):
     out, err = proc.communicate(timeout=60)
     check(proc.returncode == 2, f"a bad streamed line gave {proc.returncode}, expected 2")
     check("-: line 3: unknown command: frobnicate" in err, f"the message names the line: {err}")
-    for bad in ["await", "await A ||", "await || B", "await A ||  || B"]:
+    for bad in ["await", "await A ||", "await || B", "await A ||  || B", "sleep 5\0x",
+                "sleep 5x", "sleep -1"]:
         proc = start_stream(program, work)
         out, err = proc.communicate(bad + "\n", timeout=60)
         check(proc.returncode == 2, f"'{bad}' gave {proc.returncode}, expected 2")

@@ -310,7 +310,7 @@ TEST_F(FileTest, ASocketCannotBeOpenedAsAFile) {
   close(s);
 }
 
-TEST_F(FileTest, TooManyOpenFilesFailsAsThePartMapsIt) {
+TEST_F(FileTest, TooManyOpenFilesIsReportedAsFileNotFound) {
   rlimit saved{};
   ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
   rlimit low = saved;
