@@ -17,6 +17,10 @@ namespace {
 
 constexpr size_t kMaxLine = 255;
 constexpr int64_t kManualFrameWaitMs = 2000;  // bound on the final frame wait
+// The editor's longest sleep while no key is waiting: with a blinking block cursor, and without
+// (then only an error raised by another thread is noticed this late; keys wake it at once).
+constexpr uint32_t kBlinkLookMs = 10;
+constexpr uint32_t kIdleLookMs = 50;
 
 // Working state of one INPUT call (program thread only).
 struct InputSession {
@@ -187,11 +191,18 @@ void EraseBlockCursor(InputSession& s) {
   s.cursorDrawn = false;
 }
 
+// The block cursor blinks (drawn by the editor's own loop) on the 32- and 256-colour screens
+// with a loaded font; elsewhere it stays on.
+bool BlockCursorBlinks(const ScreenImage* page) {
+  return page != nullptr && page->isText == 0 && (page->mode == 32 || page->mode == 256) &&
+         page->font >= kFirstLoadedFont;
+}
+
 void UpdateBlockCursor(InputSession& s) {
   ScreenImage* page = writePage.image;
   if (page == nullptr || page->isText != 0) return;
   int32_t font = page->font;
-  bool blinking = (page->mode == 32 || page->mode == 256) && font >= kFirstLoadedFont;
+  bool blinking = BlockCursorBlinks(page);
   bool wanted = !(blinking && (MillisecondClock() & 512) != 0);
   if (wanted == s.cursorDrawn) return;
   if (!wanted) {
@@ -249,8 +260,8 @@ void TakeBack(InputSession& s) {
 
 enum class KeyResult { Character, Stop };
 
-// Waits for a one-character key (10 ms polls of the BIOS buffer); Stop when the program is
-// ending or an error became pending.
+// Waits for a one-character key from the BIOS buffer; Stop when the program is ending or an
+// error became pending.
 KeyResult GetKey(InputSession& s, uint32_t mark, uint8_t* key) {
   for (;;) {
     UpdateBlockCursor(s);
@@ -259,6 +270,7 @@ KeyResult GetKey(InputSession& s, uint32_t mark, uint8_t* key) {
       *key = ' ';
       break;
     }
+    const int32_t seen = programWake.load(std::memory_order_acquire);
     BasicString* k = ReadInkey();
     int32_t length = k->length;
     uint8_t first = length > 0 ? k->text[0] : 0;
@@ -269,8 +281,11 @@ KeyResult GetKey(InputSession& s, uint32_t mark, uint8_t* key) {
       *key = first;
       break;
     }
-    // Typed-ahead keys are taken at once; the editor waits only while the buffer is empty.
-    if (length == 0) Sleep(10);
+    // Typed-ahead keys are taken at once; the editor waits only while the buffer is empty, and
+    // a key, Break or the shutdown ends the wait. A blinking cursor needs a look every 10 ms.
+    if (length == 0) {
+      WaitForProgramWake(seen, BlockCursorBlinks(writePage.image) ? kBlinkLookMs : kIdleLookMs);
+    }
   }
   EraseBlockCursor(s);
   return KeyResult::Character;
