@@ -87,6 +87,7 @@ void TakeEvents() {
     ++read;
     window.readIndex.store(read, std::memory_order_release);
   }
+  ReleaseKeyWakes();
 }
 
 // The headless PresentFrame: the same bookkeeping as the window's presenter without drawing.

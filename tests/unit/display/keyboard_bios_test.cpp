@@ -199,4 +199,37 @@ TEST_F(KeyboardTest, ProducerAndConsumerThreadsLoseNothing) {
   EXPECT_TRUE(inOrder);
 }
 
+// A stored key counts the program's wake word up (its waits end at once); a held batch counts it
+// up once, at the release, after every key of the batch is in the buffer. A key that stores
+// nothing (a release, a swallowed key) does not wake the program.
+TEST_F(KeyboardTest, StoredKeysWakeTheProgramAndABatchWakesItOnce) {
+  int32_t seen = programWake.load();
+  OnKeyboardUp('x', 0);
+  EXPECT_EQ(programWake.load(), seen) << "a release stores nothing";
+  TypeChar('a');
+  EXPECT_NE(programWake.load(), seen) << "a stored key wakes the program";
+
+  seen = programWake.load();
+  HoldKeyWakes();
+  TypeText("bc");
+  EXPECT_EQ(programWake.load(), seen) << "held until the batch is in";
+  ReleaseKeyWakes();
+  EXPECT_EQ(programWake.load(), seen + 1) << "one wake for the batch";
+  EXPECT_EQ(DrainInkey(), "abc");
+
+  seen = programWake.load();
+  HoldKeyWakes();
+  ReleaseKeyWakes();
+  EXPECT_EQ(programWake.load(), seen) << "an empty batch wakes nobody";
+
+  // A waiting program thread is released by the key, long before its wait would end.
+  seen = programWake.load();
+  const int64_t start = MillisecondClock();
+  std::thread program([&] { WaitForProgramWake(seen, 60000); });
+  TypeChar('d');
+  program.join();
+  EXPECT_LT(MillisecondClock() - start, 30000) << "the wait ran to its end: the key woke nobody";
+  EXPECT_EQ(DrainInkey(), "d");
+}
+
 }  // namespace
