@@ -90,6 +90,12 @@ extern std::atomic<int32_t> previousFrameValid;
 // Number of frames published since start (builder writes; readers relaxed). For tests and
 // the driver: a stale read waits one more look.
 extern std::atomic<uint32_t> framesBuilt;
+// Counted up (and futex-woken, WakePresenter) whenever the window has something new to take:
+// a published frame, a new title, a full-screen request. A window layer without a timer of
+// its own (the driver's) sleeps on it between looks. Any thread; a stale read only means one
+// more look.
+extern std::atomic<int32_t> presentWake;
+void WakePresenter();
 
 // Frame thread: the frame thread's frame attempt of every second pass.
 void BuildFrame();

@@ -19,6 +19,12 @@ std::atomic<int32_t> frameDone{0};
 std::atomic<uint32_t> frameCounter{0};
 std::atomic<int32_t> previousFrameValid{0};
 std::atomic<uint32_t> framesBuilt{0};
+std::atomic<int32_t> presentWake{0};
+
+void WakePresenter() {
+  presentWake.fetch_add(1, std::memory_order_release);
+  WakeWord(&presentWake);
+}
 std::atomic<void (*)(const ScreenImage*)> displayPageObserver{nullptr};
 
 // Frame-builder memory: only the frame builder's thread touches it (the frame thread, or the
@@ -117,6 +123,7 @@ void PublishFrame(FrameSlot* slot) {
     oldestSlot.store(number, std::memory_order_release);
   }
   framesBuilt.store(framesBuilt.load(std::memory_order_relaxed) + 1, std::memory_order_release);
+  WakePresenter();
 }
 
 FrameSize FrameSizeOf(const ScreenImage* page) {

@@ -51,6 +51,7 @@ void SetWindowTitleText(const char* text) {
     words.title = text != nullptr ? text : "";
   }
   words.titleChanged.store(1, std::memory_order_release);
+  WakePresenter();
 }
 
 void SetWindowTitle(BasicString* text) {
@@ -92,6 +93,7 @@ void SetFullScreen(int32_t kind, int32_t flags) {
   }
   DisplayNow();
   fullScreenRequest.store(kind == 1 ? 0 : kind == 3 ? 2 : 1, std::memory_order_release);
+  WakePresenter();
 }
 
 int32_t GetFullScreen() {

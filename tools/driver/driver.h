@@ -2,10 +2,11 @@
 //
 // How the pieces meet: DriverMain (driver_entry.cpp) reads and parses the script, then runs the
 // runtime (RuntimeMain) with the headless window layer (window_headless.cpp), which starts the
-// script thread from HeadlessWindowRun and then presents frames on the main thread every 8 ms,
-// taking the key and close events that the script posts through a single-producer queue, and
-// serving snapshot requests. The screen text is read by the frame builder's page observer, where
-// the displayed page stands still. Dialogs (HeadlessMessageBox) wait for the script's answer.
+// script thread from HeadlessWindowRun and then presents each new frame on the main thread as
+// it is published, taking the key and close events that the script posts through a single-producer
+// queue, and serving snapshot requests. The screen text is read by the frame builder's page
+// observer, where the displayed page stands still. Dialogs (HeadlessMessageBox) wait for the
+// script's answer.
 #pragma once
 
 #include <atomic>
@@ -28,8 +29,8 @@ int DriverMain(int argc, char** argv, void (*mainRoutine)());
 
 // ---- The headless window layer -------------------------------------------------------------
 
-// Presents frames on the calling (main) thread every 8 ms and feeds the script's events to the
-// runtime; starts the script thread. Does not return in practice.
+// Presents frames on the calling (main) thread as they are published and feeds the script's
+// events to the runtime; starts the script thread. Does not return in practice.
 void HeadlessWindowRun(int argc, char** argv);
 // The error dialog and critical-error box: waits for the script's answer.
 int HeadlessMessageBox(const char* text, const char* caption, uint32_t style);

@@ -1,7 +1,5 @@
-// The headless window layer: presents frames without OpenGL on the display cadence and takes
+// The headless window layer: presents frames without OpenGL as they are published and takes
 // its keys, close requests and dialog answers from the scripted driver.
-#include <chrono>
-#include <condition_variable>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -23,6 +21,8 @@ namespace {
 // ---- Input queue: one producer (the script thread), one consumer (the presenter) ----------
 
 constexpr uint32_t kQueueSize = 1024;
+// The presenter's longest sleep: a safety net, since everything it takes wakes it.
+constexpr uint32_t kPresenterIdleMs = 100;
 
 struct HeadlessWindow {
   WindowEvent events[kQueueSize];       // written by the script thread before writeIndex
@@ -30,9 +30,6 @@ struct HeadlessWindow {
   std::atomic<uint32_t> readIndex{0};   // presenter (release); script thread acquires
   bool batching = false;                // script thread only: events held back until the end
   uint32_t batchWrite = 0;              // script thread only: the write index while batching
-  // Wakes the presenter early when events arrive (it otherwise ticks every 8 ms).
-  std::mutex wakeLock;
-  std::condition_variable wake;
   // Newest-frame copy for the script thread: 0 idle, 1 requested (script thread, release),
   // 2 done (presenter, release, after the copy below is complete).
   std::atomic<int32_t> frameRequest{0};
@@ -150,7 +147,7 @@ namespace {
 
 void PublishEvents(uint32_t write) {
   window.writeIndex.store(write, std::memory_order_release);
-  window.wake.notify_one();
+  WakePresenter();
 }
 
 }  // namespace
@@ -189,7 +186,7 @@ bool WindowEventsTaken() {
 
 bool RequestNewestFrame(int32_t* width, int32_t* height, std::vector<uint32_t>* pixels) {
   window.frameRequest.store(1, std::memory_order_release);
-  window.wake.notify_one();
+  WakePresenter();
   while (window.frameRequest.load(std::memory_order_acquire) != 2) Sleep(1);
   const bool valid = window.copyValid;
   *width = window.copyWidth;
@@ -204,18 +201,17 @@ void HeadlessWindowRun(int /*argc*/, char** /*argv*/) {
   windowCreated.store(1, std::memory_order_release);
   StartDriverThread();
   char title[256];
-  // The display thread's loop: the 8 ms redisplay cadence, plus keys as they come.
+  // The display thread's loop. Without a screen to refresh it looks only when there is
+  // something to take: a frame, a title, a full-screen request (the runtime counts up
+  // presentWake), keys or a frame request from the script. The word is read before the look,
+  // so anything that arrives during it ends the sleep that follows.
   for (;;) {
+    const int32_t seen = presentWake.load(std::memory_order_acquire);
     TakeWindowTitle(title, sizeof title);
     TakeEvents();
     Present();
     ServeFrameRequest();
-    std::unique_lock<std::mutex> hold(window.wakeLock);
-    window.wake.wait_for(hold, std::chrono::milliseconds(8), [] {
-      return window.readIndex.load(std::memory_order_relaxed) !=
-                 window.writeIndex.load(std::memory_order_acquire) ||
-             window.frameRequest.load(std::memory_order_acquire) == 1;
-    });
+    WaitOnWord(&presentWake, seen, kPresenterIdleMs);
   }
 }
 
