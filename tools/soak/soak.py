@@ -389,6 +389,10 @@ class Session:
             self.await_screen(["Enter Number of Axles to Define the Vehicle:"])
             self.maybe_interrupt()
             self.type_value(count)
+        return self.axles(count)
+
+    def axles(self, count):
+        # The axle rows for a count already typed, then the vehicle's summary.
         self.axle_rows = self.rows_of(count)
         self.axle_index = round(float(count)) if count else 0  # ties to even, as BASIC
         weight = 0
@@ -500,19 +504,7 @@ class Session:
         # New vehicle: the count typed at its prompt, then the rows as in the first vehicle.
         count = self.count_text(big_allowed=True)
         self.type_value(count)
-        self.axle_rows = self.rows_of(count)
-        self.axle_index = round(float(count)) if count else 0  # ties to even, as BASIC
-        weight = 0
-        for _ in range(min(self.axle_rows, 50)):
-            self.type_value(number_text(self.rng, 0, 12))
-            load = self.rng.randint(-10, 300)
-            weight += load
-            self.type_value(str(load))
-        self.await_screen(["Centriod will be used as Reference for Vehicle Position"], "vehicle")
-        self.d.send("expect Total Vehicle Weight        = %s  kN" % str_of_integer(weight))
-        self.await_screen(["Press any key to Continue"], "vehicle")
-        self.maybe_interrupt()
-        return lambda: self.methods(dismiss_first=True)
+        return self.axles(count)
 
     def run(self):
         # Each screen returns the next one (a loop, not recursion: the long session goes
